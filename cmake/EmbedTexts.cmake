@@ -1,0 +1,11 @@
+# Turns the text tables into a C++ source: cmake -DEN=.. -DDE=.. -DOUT=.. -P EmbedTexts.cmake
+file(READ "${EN}" en)
+file(READ "${DE}" de)
+foreach(t en de)
+  string(FIND "${${t}}" ")QBTXT\"" bad)
+  if(NOT bad EQUAL -1)
+    message(FATAL_ERROR "text table ${t} contains the raw-string delimiter")
+  endif()
+endforeach()
+file(WRITE "${OUT}.tmp" "// Generated from resources/texts; do not edit.\nnamespace quobel {\nextern const char* const kEnglishTextData;\nextern const char* const kGermanTextData;\nconst char* const kEnglishTextData = R\"QBTXT(${en})QBTXT\";\nconst char* const kGermanTextData = R\"QBTXT(${de})QBTXT\";\n}\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -1,0 +1,28 @@
+# Sourced by ./run and ./run-tests: installs the Debian packages the project needs when
+# they are missing (apt-get update once, only then), and configures and builds a tree.
+
+QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev zlib1g-dev libgtest-dev zip unzip python3)
+
+quobel_install_missing() {
+    local missing=()
+    for p in "${QUOBEL_PACKAGES[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+}
+
+# quobel_build DIR [cmake options...]: configures once, then builds.
+quobel_build() {
+    local dir="$1"
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 \
+            || { cat "$dir.configure.log" >&2; return 1; }
+    fi
+    cmake --build "$dir" -- -j"$(nproc)" >"$dir.build.log" 2>&1 || { tail -50 "$dir.build.log" >&2; return 1; }
+}

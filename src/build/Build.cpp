@@ -1,0 +1,180 @@
+// The build driver: overwrite question, build tag, type list, reader copy, output file,
+// header, crawl; and the one way a build ends early, AbortBuild.
+#include "build/Build.h"
+
+#include <typeinfo>
+
+#include "build/Container.h"
+#include "build/TypeList.h"
+#include "model/Texts.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
+    : settings_(settings), ctx_(context), host_(host) {}
+
+Build::~Build() { DiscardOutput(); }
+
+std::string OutputSizeText(uint64_t bytes) { return std::to_string(bytes / 1024) + " KB"; }
+
+std::string Build::MakeBuildTag(Random& random) {
+    std::string tag;
+    for (int i = 0; i < 4; ++i) tag += static_cast<char>('A' + random.Below(26));
+    return tag;
+}
+
+bool Build::Terminating() { return host_.Terminating() || ctx_.reporter.TerminateRequested(); }
+
+BuildResult Build::BuildOutput() {
+    outputPath_ = FullPath(Trim(settings_.OutputFile));
+    outputKey_ = UpperAscii(outputPath_);
+    host_.ShowOutputFile(LowerAscii(outputPath_));
+    fileList_.clear();
+    fileIndex_.clear();
+    ctx_.fs.ClearCache();
+    outputExists_ = ctx_.fs.FileExists(outputPath_);
+
+    if (!CheckOutputIsNoInput()) {
+        AbortBuild();
+        return BuildResult::Failed;
+    }
+    if (!settings_.BatchBuild && outputExists_) {
+        std::string question = FormatText(ctx_.texts.Text(21), {Trim(settings_.OutputFile)});
+        if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
+            host_.CloseWindow();
+            return BuildResult::Declined;
+        }
+    }
+    settings_.BuildTag = MakeBuildTag(ctx_.random);
+    typeList_ = BuildTypeList(settings_.FileTypes);
+    host_.ShowOutputSize(OutputSizeText(0));
+
+    Guarded(kPointBuildOutput, [&] {
+        if (settings_.OutputType == "0") CopyReader();
+        if (buildAborted_) return;
+        OpenOutput();
+        WriteHeader();
+        if (buildAborted_ || Terminating()) return;
+        CrawlProject(UpperAscii(FullPath(Trim(settings_.StartFile))));
+    });
+    typeList_.clear();
+
+    if (Terminating()) {
+        DiscardOutput();
+        return BuildResult::Failed;
+    }
+    if (cancelRequested_) {
+        AbortBuild();
+        return BuildResult::Cancelled;
+    }
+    if (buildAborted_) return BuildResult::Failed;
+    Guarded(kPointBuildOutput, [&] { CommitOutput(); });
+    if (buildAborted_) return BuildResult::Failed;
+    host_.ShowFinished(UpperAscii(ctx_.texts.Text(75)) + " !!!");
+    return BuildResult::Finished;
+}
+
+// Writing the output over the start page, the brand mark or a page of the project would
+// destroy the author's own file; such a build is refused before anything is written.
+bool Build::CheckOutputIsNoInput() {
+    auto clashes = [&](const std::string& input) {
+        std::string t = Trim(input);
+        if (t.empty()) return false;
+        std::string full = FullPath(t);
+        return UpperAscii(full) == outputKey_ || (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
+    };
+    if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
+    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}), MessageIcon::Warning,
+                       MessageButtons::Ok);
+    return false;
+}
+
+void Build::CopyReader() {
+    std::string reader = ctx_.programFolder + kReaderProgram;
+    if (!ctx_.fs.FileExists(reader)) {
+        ctx_.messages.Show(ctx_.texts.Text(137), FormatText(ctx_.texts.Text(56), {kReaderProgram}),
+                           MessageIcon::Error, MessageButtons::Ok);
+        AbortBuild();
+        return;
+    }
+    try {
+        tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
+        ctx_.fs.CopyFile(reader, tempPath_);
+    } catch (const std::exception&) {
+        ctx_.reporter.ReportOutputFileError(kAccessDenied, "");
+        AbortBuild();
+    }
+}
+
+void Build::OpenOutput() {
+    if (tempPath_.empty()) tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
+    output_ = ctx_.fs.OpenForAppend(tempPath_);
+}
+
+void Build::CommitOutput() {
+    finalSize_ = output_->Size();
+    output_->Close();
+    output_.reset();
+    ctx_.fs.Rename(tempPath_, outputPath_);
+    tempPath_.clear();
+}
+
+void Build::DiscardOutput() {
+    if (output_) {
+        try {
+            output_->Close();
+        } catch (...) {
+        }
+        output_.reset();
+    }
+    if (!tempPath_.empty()) {
+        ctx_.fs.DeleteFile(tempPath_);
+        tempPath_.clear();
+    }
+}
+
+void Build::AbortBuild() {
+    if (buildAborted_) return;
+    buildAborted_ = true;
+    DiscardOutput();
+    if (!settings_.BatchBuild) host_.CloseWindow();
+}
+
+void Build::Guarded(int point, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const IoError& e) {
+        if (!buildAborted_) ctx_.reporter.ReportOutputFileError(e.code(), e.what());
+        AbortBuild();
+    } catch (const CreateFileError& e) {
+        if (!buildAborted_) ctx_.reporter.ReportOutputFileError(1, e.what());
+        AbortBuild();
+    } catch (const std::exception& e) {
+        ctx_.reporter.ReportFatalError(e.what(), typeid(e).name(), point);
+        AbortBuild();
+    }
+}
+
+std::vector<std::string> Build::FileListLines() const {
+    std::vector<std::string> lines;
+    size_t first = 1;  // the start page; the brand-mark slot is not listed
+    size_t n = 0;
+    for (size_t i = first; i < fileList_.size(); ++i) {
+        if (i + 1 == fileList_.size() && fileList_[i] == "STOP") break;
+        lines.push_back(std::to_string(++n) + "\t" + LowerAscii(fileList_[i]));
+    }
+    return lines;
+}
+
+void Build::ShowOutputSize() { host_.ShowOutputSize(OutputSizeText(output_->Size())); }
+
+void Build::ShowCurrentFile(const std::string& path) { host_.ShowCurrentFile(LowerAscii(path)); }
+
+}  // namespace quobel

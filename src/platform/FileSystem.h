@@ -1,0 +1,59 @@
+// The file system as the core sees it. Every path may be in Windows form ("C:\a\b.htm",
+// either separator) or host form ("/a/b.htm"); names are matched without regard to case.
+// Two implementations pass one contract test: the host's and an in-memory tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quobel {
+
+// An open output file: appended to, patched at a position, closed once.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    virtual uint64_t Size() = 0;
+    virtual void Append(std::string_view bytes) = 0;
+    virtual void WriteAt(uint64_t position, std::string_view bytes) = 0;
+    virtual void Close() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // True for an existing file (not a folder); wildcard characters match nothing.
+    virtual bool FileExists(std::string_view path) = 0;
+    virtual bool DirectoryExists(std::string_view path) = 0;
+    // The whole file; throws ReadError when it cannot be read.
+    virtual std::string ReadFile(std::string_view path) = 0;
+    // Size of an existing file; throws ReadError otherwise.
+    virtual uint64_t FileSize(std::string_view path) = 0;
+
+    // Creates (or truncates) a file for writing; throws IoError.
+    virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path) = 0;
+    // Opens an existing file for writing at its end without truncating; throws IoError.
+    virtual std::unique_ptr<OutputStream> OpenForAppend(std::string_view path) = 0;
+    // Creates a new, empty file with a unique name in the folder of target; returns its path.
+    virtual std::string CreateTempFileBeside(std::string_view target) = 0;
+
+    // Copies with overwrite, keeping the source's permissions; throws IoError.
+    virtual void CopyFile(std::string_view from, std::string_view to) = 0;
+    // Replaces to by from in one step; throws IoError.
+    virtual void Rename(std::string_view from, std::string_view to) = 0;
+    // Deletes a file; false when there was none or it could not be deleted.
+    virtual bool DeleteFile(std::string_view path) = 0;
+
+    // True when both paths name the same existing file.
+    virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+    // Forgets cached folder listings (the host caches them for the duration of a build).
+    virtual void ClearCache() {}
+
+    // Writes a whole file safely: into a temporary file beside it, then renamed over it, so
+    // that a failure leaves an earlier file intact. Throws IoError.
+    void WriteFileAtomically(std::string_view path, std::string_view bytes);
+};
+
+}  // namespace quobel

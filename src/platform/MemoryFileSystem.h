@@ -1,0 +1,59 @@
+// An in-memory file tree with the host's contract, for tests: names compare without case,
+// folders must exist before files are created in them, and writes can be made to fail
+// with a chosen error code to show how the build handles a full or locked disk.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace quobel {
+
+class MemoryFileSystem : public FileSystem {
+public:
+    MemoryFileSystem();
+
+    void AddFolder(std::string_view path);
+    // Adds a file, creating its folders.
+    void AddFile(std::string_view path, std::string_view data);
+    // Every write after limit more bytes fails with code (0 turns the fault off).
+    void FailWritesAfter(uint64_t limit, int code);
+
+    bool FileExists(std::string_view path) override;
+    bool DirectoryExists(std::string_view path) override;
+    std::string ReadFile(std::string_view path) override;
+    uint64_t FileSize(std::string_view path) override;
+    std::unique_ptr<OutputStream> CreateFile(std::string_view path) override;
+    std::unique_ptr<OutputStream> OpenForAppend(std::string_view path) override;
+    std::string CreateTempFileBeside(std::string_view target) override;
+    void CopyFile(std::string_view from, std::string_view to) override;
+    void Rename(std::string_view from, std::string_view to) override;
+    bool DeleteFile(std::string_view path) override;
+    bool SameFile(std::string_view a, std::string_view b) override;
+
+    // Full paths of all files, for tests.
+    std::map<std::string, std::string> Files() const;
+
+    struct Node {
+        std::string path;  // as first created
+        bool folder = false;
+        std::string data;
+    };
+    struct Fault {
+        uint64_t budget = 0;
+        int code = 0;
+    };
+
+private:
+    std::string Key(std::string_view path) const;
+    std::shared_ptr<Node> Find(std::string_view path) const;
+    std::shared_ptr<Node> NewFile(std::string_view path);
+
+    std::map<std::string, std::shared_ptr<Node>> nodes_;
+    std::shared_ptr<Fault> fault_ = std::make_shared<Fault>();
+    int tempCounter_ = 0;
+};
+
+}  // namespace quobel

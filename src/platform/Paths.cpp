@@ -1,0 +1,178 @@
+#include "platform/Paths.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool HasDriveLetter(std::string_view p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
+
+// Splits a full path into its root ("C:" or "\\server\share") and the rest.
+void SplitRoot(std::string_view p, std::string& root, std::string& rest) {
+    if (HasDriveLetter(p)) {
+        root = std::string(p.substr(0, 2));
+        rest = std::string(p.substr(2));
+        return;
+    }
+    if (p.size() >= 2 && IsSep(p[0]) && IsSep(p[1])) {
+        // \\server\share: the root takes the next two names.
+        size_t i = 2;
+        int names = 0;
+        while (i < p.size() && names < 2) {
+            size_t j = i;
+            while (j < p.size() && !IsSep(p[j])) ++j;
+            ++names;
+            i = j;
+            if (names < 2 && i < p.size()) ++i;
+        }
+        root = "\\\\" + std::string(p.substr(2, i - 2));
+        for (char& c : root)
+            if (c == '/') c = '\\';
+        rest = std::string(p.substr(i));
+        return;
+    }
+    root.clear();
+    rest = std::string(p);
+}
+
+// Drops trailing dots and blanks of a name, as the Windows rule does ("a." names "a").
+std::string CleanName(std::string_view name) {
+    if (name == "." || name == "..") return std::string(name);
+    size_t e = name.size();
+    while (e > 0 && (name[e - 1] == '.' || name[e - 1] == ' ')) --e;
+    return std::string(name.substr(0, e));
+}
+
+std::string Normalize(const std::string& root, std::string_view rest, bool keepTrailing) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = i;
+        while (j < rest.size() && !IsSep(rest[j])) ++j;
+        std::string name = CleanName(rest.substr(i, j - i));
+        if (name == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!name.empty() && name != ".") {
+            parts.push_back(std::move(name));
+        }
+        i = j + 1;
+    }
+    std::string out = root;
+    out += '\\';
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += '\\';
+        out += parts[k];
+    }
+    if (keepTrailing && !parts.empty() && out.back() != '\\') out += '\\';
+    return out;
+}
+
+}  // namespace
+
+std::string CurrentDirectory() {
+    std::vector<char> buf(4096);
+    if (!getcwd(buf.data(), buf.size())) return "Z:\\";
+    return HostToWindows(buf.data());
+}
+
+std::string HostToWindows(std::string_view hostPath) {
+    if (hostPath.empty() || hostPath[0] != '/') return std::string(hostPath);
+    std::string out = "Z:";
+    for (char c : hostPath) out += (c == '/') ? '\\' : c;
+    return out;
+}
+
+std::string FullPath(std::string_view path, std::string_view base) {
+    std::string baseStr = base.empty() ? CurrentDirectory() : std::string(base);
+    std::string baseRoot, baseRest;
+    SplitRoot(baseStr, baseRoot, baseRest);
+
+    std::string root, rest;
+    bool trailing = !path.empty() && IsSep(path.back());
+    if (HasDriveLetter(path)) {
+        root = std::string(path.substr(0, 2));
+        std::string_view after = path.substr(2);
+        if (!after.empty() && IsSep(after[0])) {
+            rest = std::string(after);
+        } else if (EqualsNoCase(root, baseRoot)) {
+            root = baseRoot;
+            rest = baseRest + "\\" + std::string(after);
+        } else {
+            rest = std::string(after);
+        }
+    } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+        SplitRoot(path, root, rest);
+    } else if (!path.empty() && IsSep(path[0])) {
+        root = baseRoot;
+        rest = std::string(path);
+    } else {
+        root = baseRoot;
+        rest = baseRest + "\\" + std::string(path);
+        if (path.empty()) trailing = !baseRest.empty() && IsSep(baseRest.back());
+    }
+    return Normalize(root, rest, trailing);
+}
+
+std::string ExtractFileDrive(std::string_view path) {
+    if (HasDriveLetter(path)) return std::string(path.substr(0, 2));
+    if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+        std::string root, rest;
+        SplitRoot(path, root, rest);
+        return root;
+    }
+    return {};
+}
+
+static size_t LastDelimiter(std::string_view path) {
+    return path.find_last_of("\\/:");
+}
+
+std::string ExtractFilePath(std::string_view path) {
+    size_t p = LastDelimiter(path);
+    return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string ExtractFileName(std::string_view path) {
+    size_t p = LastDelimiter(path);
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    size_t delim = LastDelimiter(path);
+    if (delim != std::string_view::npos && delim > dot) return {};
+    return std::string(path.substr(dot));
+}
+
+std::string RelativePath(std::string_view baseFolder, std::string_view path) {
+    std::string destFolder = ExtractFilePath(path);
+    std::string name = ExtractFileName(path);
+    if (!EqualsNoCase(ExtractFileDrive(baseFolder), ExtractFileDrive(destFolder)))
+        return std::string(path);
+    auto folders = [](std::string_view folder) {
+        std::string drive = ExtractFileDrive(folder);
+        std::vector<std::string> out;
+        for (auto& part : Split(folder.substr(drive.size()), '\\'))
+            if (!part.empty()) out.push_back(part);
+        return out;
+    };
+    std::vector<std::string> b = folders(baseFolder), d = folders(destFolder);
+    size_t common = 0;
+    while (common < b.size() && common < d.size() && EqualsNoCase(b[common], d[common])) ++common;
+    std::string out;
+    for (size_t i = common; i < b.size(); ++i) out += "..\\";
+    for (size_t i = common; i < d.size(); ++i) out += d[i] + "\\";
+    return out + name;
+}
+
+}  // namespace quobel

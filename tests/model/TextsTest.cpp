@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "model/Texts.h"
+
+namespace quobel {
+namespace {
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+    return n;
+}
+
+TEST(TextsTest, LooksUpByLanguageWithAnEmptyTextForAMissingId) {
+    Texts en(kEnglish), de(kGerman);
+    EXPECT_EQ(en.Text(95), "Do you want to save the current project?");
+    EXPECT_EQ(en.Text(128), "untitled");
+    EXPECT_EQ(de.Text(128), "");  // no German entry
+    EXPECT_EQ(en.Text(999), "");
+    EXPECT_EQ(de.Text(82), "HILFE.QBK");
+    EXPECT_EQ(en.Text(17), "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
+    EXPECT_EQ(en.Text(76), "Quobel 1.4 for Win9x, Me, NT, 2000 && XP");
+}
+
+TEST(TextsTest, GermanTableIsComplete) {
+    const auto& table = Texts::Table();
+    int english = 0;
+    for (const auto& [id, text] : table) {
+        if (id >= 1000) continue;
+        ++english;
+        if (id == 128) continue;
+        auto de = table.find(id + 1000);
+        ASSERT_NE(de, table.end()) << "no German text for " << id;
+        EXPECT_FALSE(de->second.empty()) << id;
+        EXPECT_EQ(Count(de->second, "%s"), Count(text, "%s")) << id;
+    }
+    EXPECT_GT(english, 100);
+    EXPECT_EQ(table.count(1128), 0u);
+    for (const auto& [id, text] : table)
+        if (id >= 1000) EXPECT_TRUE(table.count(id - 1000)) << "German " << id << " has no English text";
+}
+
+TEST(TextsTest, LanguageListsAndProductNames) {
+    Texts en(kEnglish), de(kGerman);
+    EXPECT_EQ(SplitLines(en.Text(154)), (std::vector<std::string>{"English", "German"}));
+    EXPECT_EQ(SplitLines(de.Text(154)), (std::vector<std::string>{"Englisch", "Deutsch"}));
+    auto readerLanguages = SplitLines(de.Text(3));
+    ASSERT_EQ(readerLanguages.size(), 12u);
+    EXPECT_EQ(readerLanguages[4], "Franzosisch");
+    EXPECT_EQ(readerLanguages[11], "Turkisch");
+    EXPECT_EQ(SplitLines(en.Text(3)).size(), 12u);
+    for (int id : {5, 13, 17, 33, 46, 55, 59}) EXPECT_NE(de.Text(id).find("Tessarine"), std::string::npos) << id;
+    for (int id : {100, 133}) EXPECT_NE(de.Text(id).find("Quobel"), std::string::npos) << id;
+    EXPECT_NE(en.Text(59).find("Tessarine"), std::string::npos);
+}
+
+TEST(TextsTest, ParserReadsEscapesAndRejectsMalformedLines) {
+    auto t = ParseTextTable("# comment\n\n7\ta\\nb\\\\c\\td\n8\t\n");
+    EXPECT_EQ(t.at(7), "a\nb\\c\td");
+    EXPECT_EQ(t.at(8), "");
+    EXPECT_THROW(ParseTextTable("x\ttext\n"), std::invalid_argument);
+    EXPECT_THROW(ParseTextTable("7\ta\n7\tb\n"), std::invalid_argument);
+    EXPECT_EQ(SplitLines("a\nb\r\n\nc"), (std::vector<std::string>{"a", "b\r", "", "c"}));
+}
+
+}  // namespace
+}  // namespace quobel

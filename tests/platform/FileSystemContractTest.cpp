@@ -1,0 +1,172 @@
+// Both file systems pass the same contract; host-only and memory-only faults follow.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/Errors.h"
+#include "platform/HostFileSystem.h"
+#include "platform/MemoryFileSystem.h"
+#include "support/TempDir.h"
+
+namespace quobel {
+namespace {
+
+struct Subject {
+    std::unique_ptr<FileSystem> fs;
+    std::string root;  // a folder to work in
+    std::unique_ptr<test::TempDir> dir;
+};
+
+Subject MakeHost() {
+    Subject s;
+    s.dir = std::make_unique<test::TempDir>();
+    s.root = s.dir->path();
+    s.fs = std::make_unique<HostFileSystem>();
+    return s;
+}
+
+Subject MakeMemory() {
+    auto fs = std::make_unique<MemoryFileSystem>();
+    fs->AddFolder("/work");
+    return Subject{std::move(fs), "/work", nullptr};
+}
+
+class FileSystemContract : public ::testing::TestWithParam<Subject (*)()> {
+protected:
+    void SetUp() override { s = GetParam()(); }
+    std::string P(const std::string& rel) { return s.root + "/" + rel; }
+    void Put(const std::string& rel, const std::string& data) {
+        auto out = s.fs->CreateFile(P(rel));
+        out->Append(data);
+        out->Close();
+    }
+    Subject s;
+};
+
+TEST_P(FileSystemContract, WritesAppendsPatchesAndReadsBack) {
+    auto out = s.fs->CreateFile(P("out.bin"));
+    out->Append("0123456789");
+    out->Append("abc");
+    out->WriteAt(2, "XY");
+    EXPECT_EQ(out->Size(), 13u);
+    out->Append("!");  // appending goes to the end again after a positioned write
+    out->Close();
+    EXPECT_EQ(s.fs->ReadFile(P("out.bin")), "01XY456789abc!");
+    EXPECT_EQ(s.fs->FileSize(P("out.bin")), 14u);
+}
+
+TEST_P(FileSystemContract, LooksNamesUpWithoutRegardToCase) {
+    if (auto* mem = dynamic_cast<MemoryFileSystem*>(s.fs.get())) mem->AddFolder(P("Site"));
+    else mkdir(P("Site").c_str(), 0755);
+    Put("Site/Index.htm", "page");
+    EXPECT_TRUE(s.fs->FileExists(P("SITE\\INDEX.HTM")));
+    EXPECT_TRUE(s.fs->FileExists(P("site/index.htm")));
+    EXPECT_EQ(s.fs->ReadFile(P("SITE/INDEX.HTM")), "page");
+    EXPECT_TRUE(s.fs->DirectoryExists(P("SITE")));
+    EXPECT_FALSE(s.fs->FileExists(P("SITE")));  // a folder is no file
+    EXPECT_FALSE(s.fs->FileExists(P("Site/*.htm")));  // wildcards match nothing
+    EXPECT_FALSE(s.fs->FileExists(P("Site/Index.htm/x")));
+}
+
+TEST_P(FileSystemContract, FailuresAreTypedErrors) {
+    EXPECT_THROW(s.fs->CreateFile(P("missing/out.bin")), IoError);
+    EXPECT_THROW(s.fs->OpenForAppend(P("missing.bin")), IoError);
+    EXPECT_THROW(s.fs->ReadFile(P("missing.bin")), ReadError);
+    EXPECT_FALSE(s.fs->DeleteFile(P("missing.bin")));
+}
+
+TEST_P(FileSystemContract, CopiesRenamesAndDeletes) {
+    Put("a.txt", "alpha");
+    Put("b.txt", "beta");
+    s.fs->CopyFile(P("a.txt"), P("c.txt"));
+    EXPECT_EQ(s.fs->ReadFile(P("c.txt")), "alpha");
+    s.fs->Rename(P("c.txt"), P("B.TXT"));  // replaces b.txt, whatever the case
+    EXPECT_EQ(s.fs->ReadFile(P("b.txt")), "alpha");
+    EXPECT_FALSE(s.fs->FileExists(P("c.txt")));
+    EXPECT_TRUE(s.fs->SameFile(P("b.txt"), P("B.txt")));
+    EXPECT_FALSE(s.fs->SameFile(P("a.txt"), P("b.txt")));
+    EXPECT_TRUE(s.fs->DeleteFile(P("a.txt")));
+    EXPECT_FALSE(s.fs->FileExists(P("a.txt")));
+}
+
+TEST_P(FileSystemContract, TemporaryFilesLieBesideTheTargetAndWritesReplaceAtomically) {
+    Put("project.qbp", "old");
+    std::string t1 = s.fs->CreateTempFileBeside(P("project.qbp"));
+    std::string t2 = s.fs->CreateTempFileBeside(P("project.qbp"));
+    EXPECT_NE(t1, t2);
+    EXPECT_TRUE(s.fs->FileExists(t1));
+    EXPECT_EQ(s.fs->ReadFile(t1), "");
+    s.fs->DeleteFile(t1);
+    s.fs->DeleteFile(t2);
+    s.fs->WriteFileAtomically(P("project.qbp"), "new");
+    EXPECT_EQ(s.fs->ReadFile(P("project.qbp")), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileSystemContract, ::testing::Values(&MakeHost, &MakeMemory),
+                         [](const auto& info) { return info.index == 0 ? "Host" : "Memory"; });
+
+TEST(HostFileSystemTest, ExactNameWinsThenFirstInSortedOrder) {
+    test::TempDir dir;
+    dir.Write("a.txt", "lower");
+    dir.Write("A.TXT", "upper");
+    dir.Write("B.txt", "B");
+    dir.Write("b.TXT", "b");
+    HostFileSystem fs;
+    EXPECT_EQ(fs.ReadFile(dir.path() + "/a.txt"), "lower");
+    EXPECT_EQ(fs.ReadFile(dir.path() + "/A.TXT"), "upper");
+    EXPECT_EQ(fs.ReadFile(dir.path() + "/b.txt"), "B");  // "B.txt" sorts before "b.TXT"
+}
+
+TEST(HostFileSystemTest, DrivesComeFromTheDriveTable) {
+    test::TempDir dir;
+    dir.Write("site/index.htm", "x");
+    HostFileSystem fs("C=" + dir.path() + "; D = /nowhere");
+    EXPECT_TRUE(fs.FileExists("C:\\SITE\\INDEX.HTM"));
+    EXPECT_TRUE(fs.FileExists("c:/site/index.htm"));
+    EXPECT_TRUE(fs.FileExists("Z:" + dir.path() + "/site/index.htm"));
+    EXPECT_FALSE(fs.FileExists("Q:\\site\\index.htm"));
+    try {
+        fs.CreateFile("Q:\\out.qbk");
+        FAIL() << "an unmapped drive must fail";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), kInvalidDrive);
+    }
+}
+
+TEST(HostFileSystemTest, ErrnoMapsOntoTheCauseTable) {
+    EXPECT_EQ(CodeFromErrno(EACCES), kAccessDenied);
+    EXPECT_EQ(CodeFromErrno(EPERM), kAccessDenied);
+    EXPECT_EQ(CodeFromErrno(EROFS), kWriteProtected);
+    EXPECT_EQ(CodeFromErrno(EBUSY), kInUse);
+    EXPECT_EQ(CodeFromErrno(ENOSPC), kDiskFull);
+    EXPECT_EQ(CodeFromErrno(EDQUOT), kDiskFull);
+    EXPECT_EQ(CodeFromErrno(EIO), kOtherErrorBase + EIO);  // errno 5 is not "access denied"
+}
+
+TEST(HostFileSystemTest, CopyKeepsTheExecutableBit) {
+    test::TempDir dir;
+    std::string reader = dir.Write("QbkView.exe", "MZ reader");
+    chmod(reader.c_str(), 0755);
+    HostFileSystem fs;
+    fs.CopyFile(reader, dir.path() + "/out.exe");
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path() + "/out.exe").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST(MemoryFileSystemTest, InjectedWriteFaultsCarryTheirCode) {
+    MemoryFileSystem fs;
+    auto out = fs.CreateFile("/out.bin");
+    fs.FailWritesAfter(4, kDiskFull);
+    out->Append("1234");
+    try {
+        out->Append("5");
+        FAIL();
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), kDiskFull);
+    }
+}
+
+}  // namespace
+}  // namespace quobel
