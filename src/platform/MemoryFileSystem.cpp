@@ -70,6 +70,8 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view data) {
     nodes_[Key(full)] = node;
 }
 
+void MemoryFileSystem::SetReadOnly(std::string_view folder) { readOnly_[Key(folder)] = true; }
+
 void MemoryFileSystem::FailWritesAfter(uint64_t limit, int code) {
     fault_->budget = limit;
     fault_->code = code;
@@ -99,6 +101,8 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewFile(std::string_vi
     auto parent = Find(ExtractFilePath(full));
     if (!parent || !parent->folder)
         throw IoError(kOtherErrorBase + 2, "No such folder: " + ExtractFilePath(full));
+    if (readOnly_.count(Key(ExtractFilePath(full))))
+        throw IoError(kAccessDenied, "Permission denied: " + full);
     auto existing = Find(full);
     if (existing && existing->folder) throw IoError(kAccessDenied, "A folder has this name: " + full);
     if (existing) return existing;

@@ -20,6 +20,8 @@ public:
     void AddFile(std::string_view path, std::string_view data);
     // Every write after limit more bytes fails with code (0 turns the fault off).
     void FailWritesAfter(uint64_t limit, int code);
+    // Creating files in this folder fails as access denied.
+    void SetReadOnly(std::string_view folder);
 
     bool FileExists(std::string_view path) override;
     bool DirectoryExists(std::string_view path) override;
@@ -54,6 +56,7 @@ private:
     std::map<std::string, std::shared_ptr<Node>> nodes_;
     std::shared_ptr<Fault> fault_ = std::make_shared<Fault>();
     int tempCounter_ = 0;
+    std::map<std::string, bool> readOnly_;
 };
 
 }  // namespace quobel

@@ -1,0 +1,173 @@
+// How a build ends when it is declined, cancelled or fails: one message at most, and never
+// a broken output or a lost earlier one.
+#include <algorithm>
+
+#include "build/BuildFixture.h"
+#include "platform/Errors.h"
+
+namespace quobel::test {
+namespace {
+
+class BuildOutcomeTest : public BuildFixture {
+protected:
+    void SetUp() override {
+        std::string index = "<a href=\"b.htm\">";
+        for (int i = 0; i < 20; ++i) index += "<img src=\"p" + std::to_string(i) + ".gif\">";
+        fs.AddFile("C:\\Web\\index.htm", index);
+        fs.AddFile("C:\\Web\\b.htm", "<a href=\"c.htm\"><img src=\"p1.gif\">");
+        fs.AddFile("C:\\Web\\c.htm", "<p>c</p>");
+        for (int i = 0; i < 20; ++i) fs.AddFile("C:\\Web\\p" + std::to_string(i) + ".gif", std::string(5000, 'a' + i));
+        fs.AddFile("C:\\out\\site.qbk", "earlier output");
+    }
+    // The output folder holds the earlier output and nothing else.
+    void ExpectEarlierOutputIntact() {
+        EXPECT_EQ(fs.ReadFile("C:\\out\\site.qbk"), "earlier output");
+        EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u) << "a temporary file was left behind";
+    }
+};
+
+TEST_F(BuildOutcomeTest, CancelAtAnyPointLeavesNoOutputAndNoMessage) {
+    RunBuild();
+    const long total = host.pumps;
+    ASSERT_GT(total, 100);
+    for (long at : {1L, 2L, 10L, total / 4, total / 2, total - 20, total - 1}) {
+        fs.AddFile("C:\\out\\site.qbk", "earlier output");
+        host = RecordingHost();
+        host.onPump = [&, at](long n) {
+            if (n == at) build->RequestCancel();
+        };
+        settings.BatchBuild = false;
+        messages.answers = {MessageAnswer::Yes};  // overwrite the earlier output
+        EXPECT_EQ(RunBuild(), BuildResult::Cancelled) << "cancelled at pump " << at << " of " << total;
+        ExpectEarlierOutputIntact();
+        EXPECT_TRUE(build->BuildAborted());
+        EXPECT_EQ(host.closed, 1) << "an interactive build closes its window";
+    }
+    // Only the overwrite questions were asked.
+    for (const auto& call : messages.calls) EXPECT_EQ(call.buttons, MessageButtons::YesNo);
+}
+
+TEST_F(BuildOutcomeTest, OverwriteQuestionAnsweredNoWritesNothing) {
+    settings.BatchBuild = false;
+    messages.answers = {MessageAnswer::No};
+    EXPECT_EQ(RunBuild(), BuildResult::Declined);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, "File 'C:\\out\\site.qbk' already exists.\nDo you want to overwrite the existing file?");
+    ExpectEarlierOutputIntact();
+    EXPECT_EQ(host.closed, 1);
+
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(RunBuild(), BuildResult::Finished);
+    Members();
+    EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u);
+}
+
+TEST_F(BuildOutcomeTest, WriteFailuresAreReportedOnceByTheirCause) {
+    const struct {
+        const char* what;
+        int code;
+        const char* cause;
+    } cases[] = {
+        {"disk full", kDiskFull, "There is not enough space on the disk."},
+        {"in use", kInUse, "The output is in use at the moment."},
+        {"other", kOtherErrorBase + 5, "Simulated write failure"},
+    };
+    for (const auto& c : cases) {
+        for (uint64_t after : {uint64_t{0}, uint64_t{500}, uint64_t{2500}}) {
+            messages.calls.clear();
+            fs.FailWritesAfter(after, c.code);
+            EXPECT_EQ(RunBuild(), BuildResult::Failed) << c.what << " after " << after;
+            fs.FailWritesAfter(0, 0);
+            ASSERT_EQ(messages.calls.size(), 1u) << c.what << " after " << after;
+            EXPECT_EQ(messages.calls[0].caption, "quobel");
+            EXPECT_EQ(messages.calls[0].text, std::string("The output file could not be created.\r\n\r\n") + c.cause);
+            ExpectEarlierOutputIntact();
+            EXPECT_FALSE(reporter.TerminateRequested());
+        }
+    }
+}
+
+TEST_F(BuildOutcomeTest, UnwritableOrMissingOutputFolder) {
+    fs.SetReadOnly("C:\\out");
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text,
+              "The output file could not be created.\r\n\r\nAccess to the output file was denied.");
+    ExpectEarlierOutputIntact();
+
+    messages.calls.clear();
+    settings.OutputFile = "C:\\nowhere\\site.qbk";
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_NE(messages.calls[0].text.find("No such folder"), std::string::npos);
+}
+
+TEST_F(BuildOutcomeTest, MissingOrUncopyableReader) {
+    settings.OutputType = "0";
+    settings.OutputFile = "C:\\out\\site.exe";
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].caption, "QbkView.exe not found");
+    EXPECT_EQ(messages.calls[0].text, "File 'QbkView.exe' could not be found.");
+    EXPECT_FALSE(fs.FileExists("C:\\out\\site.exe"));
+
+    messages.calls.clear();
+    fs.AddFile("C:\\PROGRAM\\QbkView.exe", "MZ");
+    fs.SetReadOnly("C:\\out");
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text,
+              "The output file could not be created.\r\n\r\nAccess to the output file was denied.");
+}
+
+TEST_F(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
+    host.onPump = [&](long) {
+        // b.htm is shown twice, when it is scanned and when it is stored; c.htm, which it
+        // links to, is listed by then.
+        if (std::count(host.currentFiles.begin(), host.currentFiles.end(), "c:\\web\\b.htm") == 2)
+            fs.DeleteFile("C:\\Web\\c.htm");
+    };
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_NE(messages.calls[0].text.find("c:\\web\\c.htm"), std::string::npos) << messages.calls[0].text;
+    ExpectEarlierOutputIntact();
+}
+
+TEST_F(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
+    host.onPump = [&](long) {
+        if (!host.currentFiles.empty() && host.currentFiles.back() == "c:\\web\\b.htm")
+            fs.DeleteFile("C:\\Web\\p3.gif");  // listed by index.htm, stored after c.htm
+    };
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text.substr(0, 73),
+              "During the execution of Quobel an error occurred:\n\nVersion: 1.4\nPoint: 5\n");
+    EXPECT_TRUE(reporter.TerminateRequested());
+    ExpectEarlierOutputIntact();
+}
+
+TEST_F(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
+    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif", "C:\\Web\\c.htm"};
+    for (const char* output : outputs) {
+        messages.calls.clear();
+        settings.OutputFile = output;
+        std::string before = fs.ReadFile(output);
+        EXPECT_EQ(RunBuild(), BuildResult::Failed) << output;
+        ASSERT_EQ(messages.calls.size(), 1u) << output;
+        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos) << output;
+        EXPECT_EQ(fs.ReadFile(output), before) << output;
+        EXPECT_EQ(FilesIn("C:\\WEB").size(), 23u) << output;
+    }
+}
+
+TEST_F(BuildOutcomeTest, QuittingStopsTheBuildSilently) {
+    host.onPump = [&](long n) {
+        if (n == 50) host.terminating = true;
+    };
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    EXPECT_TRUE(messages.calls.empty());
+    ExpectEarlierOutputIntact();
+}
+
+}  // namespace
+}  // namespace quobel::test

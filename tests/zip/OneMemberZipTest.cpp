@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "support/TempDir.h"
+#include "zip/OneMemberZip.h"
+
+namespace quobel {
+namespace {
+
+std::string Noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+TEST(OneMemberZipTest, PacksOneMemberThatStandardReadersExtract) {
+    const struct {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"text", std::string(50000, 'a') + "<html>page</html>"},
+        {"incompressible", Noise(300000, 7)},
+    };
+    for (const auto& c : cases) {
+        std::string archive;
+        std::string input = c.data;
+        ASSERT_TRUE(PackOneMember(std::move(input), archive)) << c.what;
+        ZipMember m = ReadOnlyMember(archive);
+        EXPECT_EQ(m.name, "...hs4tda.") << c.what;
+        EXPECT_EQ(m.data, c.data) << c.what;
+        EXPECT_EQ(archive.substr(0, 4), "PK\x03\x04") << c.what;
+
+        // unzip and Python's zipfile agree.
+        test::TempDir dir;
+        std::string file = dir.Write("entry.zip", archive);
+        EXPECT_EQ(Shell("unzip -tqq '" + file + "' >/dev/null"), 0) << c.what;
+        EXPECT_EQ(Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                      "assert z.namelist()==['...hs4tda.'], z.namelist(); assert z.testzip() is None; "
+                      "sys.stdout.buffer.write(z.read('...hs4tda.'))\" '" + file + "' > '" + dir.path() +
+                      "/out'"),
+                  0)
+            << c.what;
+        EXPECT_EQ(dir.Read("out"), c.data) << c.what;
+    }
+}
+
+TEST(OneMemberZipTest, CompressesWithDeflate) {
+    std::string archive;
+    ASSERT_TRUE(PackOneMember(std::string(100000, 'x'), archive));
+    EXPECT_LT(archive.size(), 2000u);
+    EXPECT_EQ(archive[8], 8);  // compression method in the local header: deflate
+}
+
+TEST(OneMemberZipTest, CancelCheckStopsThePacking) {
+    int asked = 0;
+    std::string archive = "stale";
+    bool done = PackOneMember(Noise(2'000'000, 3), archive, [&] { return ++asked >= 3; });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(archive.empty());
+    EXPECT_GE(asked, 3);
+}
+
+TEST(OneMemberZipTest, ReadingRejectsWhatIsNoOneMemberArchive) {
+    EXPECT_THROW(ReadOnlyMember("not a zip archive at all"), ZipError);
+    std::string archive;
+    ASSERT_TRUE(PackOneMember("abc", archive));
+    archive[archive.size() / 2] ^= 0x55;  // damaged
+    EXPECT_THROW(ReadOnlyMember(archive), ZipError);
+}
+
+}  // namespace
+}  // namespace quobel
