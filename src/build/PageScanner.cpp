@@ -8,6 +8,8 @@ namespace quobel {
 
 namespace {
 
+constexpr unsigned kPumpInterval = 256;
+
 inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -37,8 +39,24 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
     out.clear();
     out.reserve(n + n / 8);
     size_t i = 0;
+    if (!resolver.Continue()) return false;
+    unsigned sincePump = 0;
     while (i < n) {
-        if (!resolver.Continue()) return false;
+        // The user interface is kept alive every few hundred characters; that is often
+        // enough for a prompt cancel and keeps the scan itself cheap.
+        if (++sincePump == kPumpInterval) {
+            sincePump = 0;
+            if (!resolver.Continue()) return false;
+        }
+        if (!inTag && text[i] != '<') {
+            // Text outside tags is never scanned: copy it up to the next "<" at once.
+            size_t next = text.find('<', i);
+            if (next == std::string_view::npos) next = n;
+            out.append(text.substr(i, next - i));
+            token.clear();
+            i = next;
+            continue;
+        }
         const char c = Up(text[i]);
         if (c == '<') inTag = true;
         if (c == '>') inTag = false;

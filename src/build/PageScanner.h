@@ -24,7 +24,7 @@ public:
     virtual ~ValueResolver() = default;
     // The text that replaces the value (with its fragment), or nothing to leave it.
     virtual std::optional<std::string> Replacement(const ScannedValue& v) = 0;
-    // Asked before every character; false stops the pass at once.
+    // Asked at the start of a pass and every few hundred characters; false stops the pass.
     virtual bool Continue() = 0;
 };
 
