@@ -1,8 +1,7 @@
 #include "app/ConsoleCommands.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/ConsoleBuildHost.h"
@@ -156,12 +155,9 @@ int Extract(const std::string& output, const std::string& dir) {
     try {
         std::string bytes = fs.ReadFile(output);
         Container c = ReadContainer(bytes);
-        std::string path;
-        for (const std::string& part : Split(dir, '/')) {
-            path += part;
-            if (!path.empty()) mkdir(path.c_str(), 0777);
-            path += '/';
-        }
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        std::string path = dir + "/";
         if (!fs.DirectoryExists(dir)) throw std::runtime_error("The folder could not be created: " + dir);
         for (size_t i = 0; i < c.entries.size(); ++i) {
             const ContainerEntry& e = c.entries[i];

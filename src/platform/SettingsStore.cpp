@@ -1,8 +1,7 @@
 #include "platform/SettingsStore.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -129,12 +128,8 @@ void FileSettingsStore::Save(SettingsRoot root, const Contents& contents) const 
             text << '"' << Escape(name) << "\"=\"" << Escape(value) << "\"\n";
     }
     // Create the folder chain; the file itself is replaced in one step.
-    std::string path;
-    for (const std::string& part : Split(folder_, '/')) {
-        path += part;
-        if (!path.empty()) mkdir(path.c_str(), 0755);
-        path += '/';
-    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
     HostFileSystem fs;
     fs.WriteFileAtomically(folder_ + "/" + RootName(root) + ".reg", text.str());
 }
