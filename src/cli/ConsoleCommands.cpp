@@ -1,10 +1,11 @@
-#include "app/ConsoleCommands.h"
+#include "cli/ConsoleCommands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
-#include "app/ConsoleBuildHost.h"
+#include "cli/ConsoleBuildHost.h"
 #include "build/Build.h"
 #include "build/Container.h"
 #include "model/Preferences.h"
@@ -206,6 +207,23 @@ Exit codes: 0 success, 1 failure, 2 wrong usage.
 Environment: QUOBEL_DRIVES (more drives, "C=/mnt/win;D=/srv/d"), QUOBEL_HOME (program
 folder with QbkView.exe and Branding/), QUOBEL_CONFIG_DIR (settings folder).
 )";
+}
+
+bool IsConsoleCommand(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--console") return true;
+    if (args.empty()) return false;
+    const std::string& first = args[0];
+    return first == "--help" || first == "-h" || first == "--version" || first == "--show" ||
+           first == "--set" || first == "--list" || first == "--extract";
+}
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
 }
 
 int RunCommandLine(const std::vector<std::string>& argsIn) {

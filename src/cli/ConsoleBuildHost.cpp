@@ -1,4 +1,4 @@
-#include "app/ConsoleBuildHost.h"
+#include "cli/ConsoleBuildHost.h"
 
 #include <unistd.h>
 
