@@ -1,0 +1,35 @@
+// Starting the reader program on the help file (see ShowHelp.h).
+#include "app/ShowHelp.h"
+
+#include "build/Build.h"
+#include "model/Texts.h"
+#include "platform/FileSystem.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+std::string HelpParameters(const std::string& helpFile, int topic, const std::string& anchor) {
+    std::string a = anchor;
+    if (!a.empty() && a[0] != '#') a.insert(a.begin(), '#');
+    return "\"" + helpFile + "\" !1|2|3|" + std::to_string(topic) + a;
+}
+
+void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder, const Texts& texts,
+              FileSystem& fs, Messages& messages, Shell& shell) {
+    const std::string reader = programFolder + "QbkView.EXE";
+    const std::string helpFile = programFolder + texts.Text(82);
+    if (!fs.FileExists(reader)) {
+        messages.Show(texts.Text(137),
+                      FormatText(texts.Text(56), {kReaderProgram}) + "\r\n\r\n" + texts.Text(61),
+                      MessageIcon::Error, MessageButtons::Ok);
+    } else if (!fs.FileExists(helpFile)) {
+        messages.Show(texts.Text(81), FormatText(texts.Text(56), {texts.Text(82)}), MessageIcon::Error,
+                      MessageButtons::Ok);
+    } else {
+        shell.StartProgram(reader, HelpParameters(helpFile, topic, anchor));
+    }
+}
+
+}  // namespace quobel

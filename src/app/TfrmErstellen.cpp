@@ -1,0 +1,204 @@
+// The build window (see TfrmErstellen.h).
+#include "app/TfrmErstellen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/PathShortening.h"
+#include "app/TfrmDateiListe.h"
+#include "model/Texts.h"
+#include "platform/FileSystem.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+QLabel* Label(QWidget* parent, const char* name, QRect at, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(at);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    } else {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    return label;
+}
+
+QToolButton* Button(QWidget* parent, const char* name, QRect at, QStyle::StandardPixmap glyph) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(parent->style()->standardIcon(glyph));
+    return button;
+}
+
+}  // namespace
+
+TfrmErstellen::TfrmErstellen(ProjectSettings& settings, BuildContext& context, Shell& shell,
+                             std::function<bool()> terminating, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      settings_(settings),
+      context_(context),
+      shell_(shell),
+      terminating_(std::move(terminating)) {
+    setObjectName("frmErstellen");
+    setFont(QFont("Arial", 8));
+    setFixedSize(376, 202);
+    gbErstellen = new QGroupBox(this);
+    gbErstellen->setObjectName("gbErstellen");
+    gbErstellen->setGeometry(8, 8, 361, 161);
+    lblAusgabedatei = Label(gbErstellen, "lblAusgabedatei", {16, 16, 281, 17}, true);
+    pnlAusgabedatei = Label(gbErstellen, "pnlAusgabedatei", {16, 32, 329, 17}, false);
+    lblAktuelleDatei = Label(gbErstellen, "lblAktuelleDatei", {16, 64, 281, 17}, true);
+    pnlAktuelleDatei = Label(gbErstellen, "pnlAktuelleDatei", {16, 80, 329, 17}, false);
+    lblGroesse = Label(gbErstellen, "lblGroesse", {16, 112, 281, 17}, true);
+    pnlGroesse = Label(gbErstellen, "pnlGroesse", {16, 128, 145, 17}, false);
+    sbFertig = Button(this, "sbFertig", {15, 176, 113, 22}, QStyle::SP_DialogApplyButton);
+    sbAusfuehren = Button(this, "sbAusfuehren", {135, 176, 113, 22}, QStyle::SP_MediaPlay);
+    sbAbbruch = Button(this, "sbAbbruch", {256, 176, 113, 22}, QStyle::SP_DialogCancelButton);
+    sbFertig->hide();
+    sbAusfuehren->hide();
+    connect(sbAbbruch, &QToolButton::clicked, this, [this] { sbAbbruchClick(); });
+    connect(sbAusfuehren, &QToolButton::clicked, this, [this] { sbAusfuehrenClick(); });
+    connect(sbFertig, &QToolButton::clicked, this, [this] { sbFertigClick(); });
+    InitSprache();
+    if (QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+    build_ = std::make_unique<Build>(settings_, context_, *this);
+}
+
+TfrmErstellen::~TfrmErstellen() = default;
+
+void TfrmErstellen::InitSprache() {
+    const Texts& t = context_.texts;
+    setWindowTitle(QString::fromStdString(t.Text(31) + "..."));
+    lblAusgabedatei->setText(QString::fromStdString(t.Text(30) + ":"));
+    lblAktuelleDatei->setText(QString::fromStdString(t.Text(27)));
+    lblGroesse->setText(QString::fromStdString(t.Text(78)));
+    sbFertig->setText(QString::fromStdString(t.Text(75)));
+    sbAusfuehren->setText(QString::fromStdString(t.Text(29)));
+    sbAbbruch->setText(QString::fromStdString(t.Text(25)));
+}
+
+BuildResult TfrmErstellen::BuildOutput() {
+    running_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const BuildResult result = build_->BuildOutput();
+    QApplication::restoreOverrideCursor();
+    running_ = false;
+    return result;
+}
+
+void TfrmErstellen::Pump() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ < std::chrono::milliseconds(15)) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    lastPump_ = std::chrono::steady_clock::now();
+}
+
+void TfrmErstellen::ShowOutputFile(const std::string& path) {
+    pnlAusgabedatei->setText(QString::fromStdString(path));
+}
+
+void TfrmErstellen::ShowCurrentFile(const std::string& path) {
+    const QFontMetrics metrics(pnlAktuelleDatei->font());
+    const std::string text = ShortenPathToWidth(path, pnlAktuelleDatei->width() - 4, [&](const std::string& s) {
+        return metrics.horizontalAdvance(QString::fromStdString(s));
+    });
+    pnlAktuelleDatei->setText(QString::fromStdString(text));
+    pnlAktuelleDatei->repaint();
+}
+
+void TfrmErstellen::ShowOutputSize(const std::string& text) {
+    pnlGroesse->setText(QString::fromStdString(text));
+    pnlGroesse->repaint();
+}
+
+void TfrmErstellen::ShowFinished(const std::string& text) {
+    pnlAktuelleDatei->setText(QString::fromStdString(text));
+    if (settings_.BatchBuild) return;
+    sbAusfuehren->show();
+    sbFertig->move(sbAbbruch->pos());
+    sbFertig->show();
+    sbAbbruch->setEnabled(false);
+}
+
+void TfrmErstellen::CloseWindow() {
+    hide();
+    Q_EMIT closed();
+}
+
+void TfrmErstellen::sbAbbruchClick() {
+    build_->RequestCancel();
+    QCoreApplication::processEvents();
+}
+
+void TfrmErstellen::sbFertigClick() { close(); }
+
+void TfrmErstellen::sbAusfuehrenClick() {
+    const Texts& t = context_.texts;
+    const std::string output = Trim(settings_.OutputFile);
+    if (UpperAscii(Trim(ExtractFileExt(output))) == ".EXE") {
+        shell_.OpenDocument(output);
+        return;
+    }
+    if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
+        context_.messages.Show(t.Text(137),
+                               FormatText(t.Text(56), {kReaderProgram}) + "\r\n\r\n" + t.Text(60),
+                               MessageIcon::Error, MessageButtons::Ok);
+    } else if (!context_.fs.FileExists(output)) {
+        context_.messages.Show(t.Text(47), t.Text(53), MessageIcon::Error, MessageButtons::Ok);
+    } else {
+        shell_.StartProgram(context_.programFolder + kReaderProgram, "\"" + output + "\"");
+    }
+}
+
+void TfrmErstellen::ShowFileList() {
+    TfrmDateiListe list(context_.texts, build_->FileListLines(), this);
+    list.exec();
+}
+
+void TfrmErstellen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (sbAbbruch->isEnabled()) sbAbbruchClick();
+        else if (sbFertig->isVisible()) sbFertigClick();
+        return;
+    }
+    if (event->key() == Qt::Key_L && (event->modifiers() & Qt::ControlModifier) && sbFertig->isVisible()) {
+        ShowFileList();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmErstellen::reject() {
+    // Esc is handled above; a close request from elsewhere goes through closeEvent.
+    close();
+}
+
+void TfrmErstellen::closeEvent(QCloseEvent* event) {
+    // While the build runs the window stays and the close acts as Cancel.
+    if (running_ && !build_->BuildAborted() && !sbAusfuehren->isVisible()) {
+        event->ignore();
+        sbAbbruchClick();
+        return;
+    }
+    event->accept();
+    Q_EMIT closed();
+}
+
+}  // namespace quobel

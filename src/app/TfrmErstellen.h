@@ -1,0 +1,79 @@
+// The build window: output file, current file and output size while a build runs; Cancel,
+// Esc and closing ask the build to stop; a finished build offers Execute, Finished and the
+// file list (Ctrl+L). It is also the build's host: Pump lets the window's events run at
+// most every 15 ms, so a large build stays responsive and cancels at once.
+#pragma once
+#include <QDialog>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "build/Build.h"
+#include "build/BuildHost.h"
+
+class QLabel;
+class QToolButton;
+class QGroupBox;
+
+namespace quobel {
+
+class Shell;
+
+class TfrmErstellen : public QDialog, public BuildHost {
+    Q_OBJECT
+public:
+    TfrmErstellen(ProjectSettings& settings, BuildContext& context, Shell& shell,
+                  std::function<bool()> terminating, QWidget* parent = nullptr);
+    ~TfrmErstellen() override;
+
+    // Runs the build; returns when it has ended. A finished interactive build leaves the
+    // window open for Execute and Finished.
+    BuildResult BuildOutput();
+    bool Running() const { return running_; }
+    const Build& CurrentBuild() const { return *build_; }
+
+    // BuildHost.
+    void Pump() override;
+    bool Terminating() override { return terminating_(); }
+    void ShowOutputFile(const std::string& path) override;
+    void ShowCurrentFile(const std::string& path) override;
+    void ShowOutputSize(const std::string& text) override;
+    void ShowFinished(const std::string& text) override;
+    void CloseWindow() override;
+
+    void InitSprache();
+    void sbAbbruchClick();
+    void sbAusfuehrenClick();
+    void sbFertigClick();
+
+    QLabel* pnlAusgabedatei = nullptr;
+    QLabel* pnlAktuelleDatei = nullptr;
+    QLabel* pnlGroesse = nullptr;
+    QToolButton* sbFertig = nullptr;
+    QToolButton* sbAusfuehren = nullptr;
+    QToolButton* sbAbbruch = nullptr;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void ShowFileList();
+    ProjectSettings& settings_;
+    BuildContext& context_;
+    Shell& shell_;
+    std::function<bool()> terminating_;
+    std::unique_ptr<Build> build_;
+    QGroupBox* gbErstellen = nullptr;
+    QLabel* lblAusgabedatei = nullptr;
+    QLabel* lblAktuelleDatei = nullptr;
+    QLabel* lblGroesse = nullptr;
+    bool running_ = false;
+    std::chrono::steady_clock::time_point lastPump_{};
+};
+
+}  // namespace quobel

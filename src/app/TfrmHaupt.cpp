@@ -1,0 +1,532 @@
+// The main window (see TfrmHaupt.h).
+#include "app/TfrmHaupt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/FileDialogs.h"
+#include "app/PreviewHint.h"
+#include "app/PreviewRules.h"
+#include "app/ShowHelp.h"
+#include "app/TfrmErstellen.h"
+#include "html/HtmlView.h"
+#include "model/Preferences.h"
+#include "model/ProjectFile.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/Shell.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+constexpr int kHelpTopicMainWindow = 4;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Menu captions show "&" as it is, not as an accelerator mark.
+QString Literal(const std::string& s) { return Q(s).replace("&", "&&"); }
+
+std::string ProgramName(const std::string& programFile) {
+    return LowerAscii(ExtractFileName(programFile));
+}
+
+}  // namespace
+
+TfrmHaupt::TfrmHaupt(AppServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      svc_(services),
+      texts_(ReadUiLanguage(services.store)),
+      reporter_(services.messages, texts_, ProgramName(services.programFile)),
+      buildContext_{services.fs, services.messages, texts_, services.random, reporter_, services.programFolder} {
+    setObjectName("frmHaupt");
+    reporter_.onTerminate = [this] { terminating_ = true; };
+
+    // 750 x 540 on screens wider than 799 pixels, else 630 x 460; centred.
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    if (screen.width() > 799) resize(750, 540);
+    else resize(630, 460);
+    move(screen.center() - rect().center());
+
+    CreateMenus();
+    CreateToolBar();
+    HTML = new HtmlView(svc_.fs, this);
+    HTML->setObjectName("HTML");
+    setCentralWidget(HTML);
+    popRightClick = new QMenu(this);
+    popRightClick->setObjectName("popRightClick");
+    menZurueck = popRightClick->addAction(QString(), this, [this] { menZurueckClick(); });
+    menVorwaerts = popRightClick->addAction(QString(), this, [this] { menVorwaertsClick(); });
+    menZurueck->setEnabled(false);
+    menVorwaerts->setEnabled(false);
+    HTML->SetContextMenu(popRightClick);
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusPanel->setFixedWidth(400);
+    statusBar()->addWidget(StatusPanel);
+    hint_ = std::make_unique<PreviewHint>(*HTML);
+    ConnectPreview();
+
+    InitSprache();
+    recent_ = LoadRecentProjects(svc_.store);
+    RebuildRecentMenu();
+    ResetProject();
+    SetProjectCommandsEnabled(false);
+    menSpeichernUnter->setEnabled(false);
+}
+
+TfrmHaupt::~TfrmHaupt() {
+    hint_.reset();
+    buildWindow_.reset();
+}
+
+void TfrmHaupt::CreateMenus() {
+    menProjekt = menuBar()->addMenu(QString());
+    menProjekt->setObjectName("menProjekt");
+    menNeu = menProjekt->addMenu(QString());
+    menNeu->setObjectName("menNeu");
+    menMitWizard = menNeu->addAction(QString(), this, [this] { menMitWizardClick(); });
+    menAlsLeereVorlage = menNeu->addAction(QString(), this, [this] { menAlsLeereVorlageClick(); });
+    // The wizard is not part of this program yet.
+    menMitWizard->setEnabled(false);
+    menOeffnen = menProjekt->addAction(QString(), this, [this] { sbOeffnenClick(); });
+    menOeffnen->setShortcut(QKeySequence("Ctrl+O"));
+    menSpeichern = menProjekt->addAction(QString(), this, [this] { sbSpeichernClick(); });
+    menSpeichern->setShortcut(QKeySequence("Ctrl+S"));
+    menSpeichernUnter = menProjekt->addAction(QString(), this, [this] { menSpeichernUnterClick(); });
+    menErstellen = menProjekt->addAction(QString(), this, [this] { sbErstellenClick(); });
+    menTrennlinie1 = menProjekt->addSeparator();
+    for (int i = 0; i < 5; ++i) {
+        menProjektLaden[i] = menProjekt->addAction(QString(), this, [this, i] { menProjektLadenClick(i); });
+        menProjektLaden[i]->setObjectName(QString("menProjektLaden%1").arg(i + 1));
+        menProjektLaden[i]->setVisible(false);
+    }
+    menTrennlinie2 = menProjekt->addSeparator();
+    menBeenden = menProjekt->addAction(QString(), this, [this] { close(); });
+    menSprache2 = menuBar()->addMenu(QString());
+    menSprache2->setObjectName("menSprache2");
+    menHilfe = menuBar()->addMenu(QString());
+    menHilfe->setObjectName("menHilfe");
+    menHilfe2 = menHilfe->addAction(QString(), this, [this] { menHilfe2Click(); });
+    menHilfe2->setShortcut(QKeySequence(Qt::Key_F1));
+    menHilfe->addSeparator();
+    menQuobelHomepage = menHilfe->addAction(QString(), this, [this] { menQuobelHomepageClick(); });
+    menUeberQuobel = menHilfe->addAction(QString(), this, [this] { sbUeberClick(); });
+}
+
+void TfrmHaupt::CreateToolBar() {
+    ToolBar = addToolBar(QString());
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setFixedHeight(42);
+    ToolBar->setIconSize(QSize(16, 16));
+    auto button = [this](const char* name, QStyle::StandardPixmap icon, auto handler) {
+        auto* b = new QToolButton(ToolBar);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setFixedWidth(67);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIcon(style()->standardIcon(icon));
+        connect(b, &QToolButton::clicked, this, handler);
+        ToolBar->addWidget(b);
+        return b;
+    };
+    sbNeu = button("sbNeu", QStyle::SP_FileIcon, [this] { sbNeuClick(); });
+    sbOeffnen = button("sbOeffnen", QStyle::SP_DialogOpenButton, [this] { sbOeffnenClick(); });
+    sbSpeichern = button("sbSpeichern", QStyle::SP_DialogSaveButton, [this] { sbSpeichernClick(); });
+    ToolBar->addSeparator();
+    sbOptionen = button("sbOptionen", QStyle::SP_FileDialogDetailedView, [this] { sbOptionenClick(); });
+    sbStartseite = button("sbStartseite", QStyle::SP_DirHomeIcon, [this] { sbStartseiteClick(); });
+    sbErstellen = button("sbErstellen", QStyle::SP_MediaPlay, [this] { sbErstellenClick(); });
+    ToolBar->addSeparator();
+    sbUeber = button("sbUeber", QStyle::SP_MessageBoxInformation, [this] { sbUeberClick(); });
+}
+
+void TfrmHaupt::ConnectPreview() {
+    HTML->onHotSpotCovered = [this](const std::string& target) { StatusPanel->setText(Q(target)); };
+    HTML->onHotSpotClick = [this](const std::string& target) {
+        LinkAnswer answer = AnswerLink(target, HTML->CurrentFile(), svc_.fs);
+        if (!answer.openInShell.empty()) svc_.shell.OpenDocument(answer.openInShell);
+        return answer.handled;
+    };
+    HTML->onFormSubmit = [this](const FormSubmission& form) {
+        if (auto url = FormAddress(form.method, form.encoding, form.action, form.results))
+            svc_.shell.OpenDocument(*url);
+    };
+    HTML->onInclude = [](const std::string& command, const std::vector<std::string>&) {
+        return IncludeText(command, QDateTime::currentDateTime());
+    };
+    HTML->onImageRequest = [this](const std::string& source,
+                                  const std::string& document) -> std::optional<std::string> {
+        if (auto image = ResourceImage(source)) return image;
+        try {
+            const std::string path = FullPath(source, ExtractFilePath(document));
+            if (svc_.fs.FileExists(path)) return svc_.fs.ReadFile(path);
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    };
+    HTML->onHistoryChange = [this] {
+        menVorwaerts->setEnabled(HTML->CanGoForward());
+        menZurueck->setEnabled(HTML->CanGoBack());
+        if (isEnabled() && isVisible()) HTML->setFocus();
+    };
+    HTML->onMouseMove = [this] { hint_->MouseMoved(); };
+    HTML->onKeyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
+        if (!(modifiers & Qt::AltModifier)) return false;
+        if (key == Qt::Key_Left && HTML->CanGoBack()) {
+            menZurueckClick();
+            return true;
+        }
+        if (key == Qt::Key_Right && HTML->CanGoForward()) {
+            menVorwaertsClick();
+            return true;
+        }
+        return false;
+    };
+}
+
+// ---- captions and languages ----
+
+void TfrmHaupt::InitSprache() {
+    const Texts& t = texts_;
+    QApplication::setApplicationDisplayName(QString());
+    menProjekt->setTitle(Q(t.Text(106)));
+    menSprache2->setTitle(Q(t.Text(118)));
+    menHilfe->setTitle(Q(t.Text(80)));
+    menNeu->setTitle(Q(t.Text(98)));
+    menMitWizard->setText(Q(t.Text(94)));
+    menAlsLeereVorlage->setText(Q(t.Text(28)));
+    menOeffnen->setText(Q(t.Text(101)));
+    menSpeichern->setText(Q(t.Text(115)));
+    menSpeichernUnter->setText(Q(t.Text(116)));
+    menErstellen->setText(Q(t.Text(31)));
+    menBeenden->setText(Q(t.Text(32)));
+    menHilfe2->setText(Q(t.Text(80)));
+    menQuobelHomepage->setText(Q(t.Text(133)));
+    menUeberQuobel->setText(Q(t.Text(126) + " Quobel"));
+    sbNeu->setText(Q(t.Text(98)));
+    sbOeffnen->setText(Q(t.Text(101)));
+    sbSpeichern->setText(Q(t.Text(115)));
+    sbOptionen->setText(Q(t.Text(104)));
+    sbStartseite->setText(Q(t.Text(122)));
+    sbErstellen->setText(Q(t.Text(67)));
+    sbUeber->setText(Q(t.Text(126)));
+    menZurueck->setText(Q(t.Text(140)));
+    menVorwaerts->setText(Q(t.Text(131)));
+    UpdateCaption();
+    BuildLanguageMenu();
+    ShowWelcomePage();
+}
+
+void TfrmHaupt::BuildLanguageMenu() {
+    menSprache2->clear();
+    const std::vector<std::string> names = SplitLines(texts_.Text(154));
+    for (int i = 0; i < int(names.size()); ++i) {
+        QAction* entry = menSprache2->addAction(Literal(names[i]), this, [this, i] { menSprache2Click(i); });
+        entry->setCheckable(true);
+        entry->setChecked(i == texts_.Language());
+    }
+}
+
+void TfrmHaupt::menSprache2Click(int index) {
+    if (index == texts_.Language()) return;
+    texts_.SetLanguage(index);
+    InitSprache();
+    WriteUiLanguage(svc_.store, index);
+}
+
+void TfrmHaupt::ShowWelcomePage() {
+    if (isVisible() && ExtractFileName(HTML->CurrentFile()) != kWelcomePseudoName) return;
+    QFile page(texts_.Language() == kGerman ? ":/welcome/intro_de.html" : ":/welcome/intro_en.html");
+    if (!page.open(QIODevice::ReadOnly)) return;
+    HTML->LoadText(page.readAll().toStdString(), svc_.programFolder + kWelcomePseudoName);
+}
+
+void TfrmHaupt::UpdateCaption() {
+    const std::string name =
+        settings_.ProjectFileName.empty() ? texts_.Text(128) : ExtractFileName(settings_.ProjectFileName);
+    setWindowTitle(Q("Quobel - " + name));
+}
+
+// ---- enabled states ----
+
+void TfrmHaupt::SetSaveEnabled(bool on) {
+    sbSpeichern->setEnabled(on);
+    menSpeichern->setEnabled(on);
+}
+
+void TfrmHaupt::SetCreateEnabled(bool on) {
+    sbErstellen->setEnabled(on);
+    menErstellen->setEnabled(on);
+}
+
+void TfrmHaupt::SetProjectCommandsEnabled(bool on) {
+    // The options dialog is not part of this program yet; Options stays off until it is.
+    sbOptionen->setEnabled(false);
+    sbStartseite->setEnabled(on);
+}
+
+void TfrmHaupt::ResetProject() {
+    ResetToNewProject(settings_, svc_.programFolder, texts_.Language());
+    SetSaveEnabled(false);
+    SetCreateEnabled(false);
+    UpdateCaption();
+}
+
+// ---- project commands ----
+
+void TfrmHaupt::sbNeuClick() {
+    // The new-project dialog offers the wizard and the blank template; until the wizard
+    // exists, New starts the blank template.
+    menAlsLeereVorlageClick();
+}
+
+void TfrmHaupt::menMitWizardClick() {}
+
+void TfrmHaupt::menAlsLeereVorlageClick() {
+    if (!ConfirmReplaceProject()) return;
+    ResetProject();
+    SetSaveEnabled(true);
+    SetProjectCommandsEnabled(true);
+    menSpeichernUnter->setEnabled(true);
+    HTML->Clear();
+}
+
+std::string TfrmHaupt::ProjectFilter() const { return "Quobel-" + texts_.Text(134) + " (*.qbp)|*.qbp"; }
+
+bool TfrmHaupt::ConfirmReplaceProject() {
+    if (settings_.Saved) return true;
+    switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNoCancel)) {
+    case MessageAnswer::Yes: return sbSpeichernClick() == SaveOutcome::Saved;
+    case MessageAnswer::No: return true;
+    default: return false;
+    }
+}
+
+void TfrmHaupt::LoadProjectFile(const std::string& fileName) {
+    ResetProject();
+    if (LoadProject(settings_, fileName, svc_.fs, svc_.messages, texts_) == LoadResult::Loaded) UpdateAfterLoad();
+}
+
+void TfrmHaupt::sbOeffnenClick() {
+    std::optional<std::string> name = svc_.dialogs.OpenFile(this, ProjectFilter(), settings_.ProjectFileName);
+    if (!name || !ConfirmReplaceProject()) return;
+    LoadProjectFile(Trim(*name));
+}
+
+void TfrmHaupt::UpdateAfterLoad() {
+    SetProjectCommandsEnabled(true);
+    menSpeichernUnter->setEnabled(true);
+    ShowStartPage();
+    SetCreateEnabled(IsProjectComplete(settings_));
+    AddRecentProject(recent_, settings_.ProjectFileName);
+    RebuildRecentMenu();
+    UpdateCaption();
+}
+
+void TfrmHaupt::ShowStartPage() {
+    const std::string start = Trim(settings_.StartFile);
+    HTML->Clear();
+    if (!start.empty() && svc_.fs.FileExists(FullPath(start))) HTML->LoadFile(FullPath(start));
+}
+
+SaveOutcome TfrmHaupt::sbSpeichernClick() {
+    if (settings_.ProjectFileName.empty()) return menSpeichernUnterClick();
+    if (!SaveProject(settings_, settings_.ProjectFileName, svc_.fs, svc_.messages, texts_))
+        return SaveOutcome::Failed;
+    AfterSave();
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome TfrmHaupt::menSpeichernUnterClick() {
+    std::optional<std::string> name = svc_.dialogs.SaveFile(this, ProjectFilter(), settings_.ProjectFileName);
+    if (!name) return SaveOutcome::Cancelled;
+    if (!SaveProject(settings_, WithProjectExtension(*name), svc_.fs, svc_.messages, texts_))
+        return SaveOutcome::Failed;
+    AfterSave();
+    return SaveOutcome::Saved;
+}
+
+void TfrmHaupt::AfterSave() {
+    AddRecentProject(recent_, settings_.ProjectFileName);
+    RebuildRecentMenu();
+    UpdateCaption();
+    SetSaveEnabled(false);
+}
+
+void TfrmHaupt::sbOptionenClick() {}
+
+void TfrmHaupt::sbStartseiteClick() {
+    const std::string filter = "HTML-" + texts_.Text(68) + " (*.htm; *.html)|*.htm;*.html";
+    std::optional<std::string> name = svc_.dialogs.OpenFile(this, filter, Trim(settings_.StartFile));
+    if (!name) return;
+    const std::string ext = UpperAscii(ExtractFileExt(Trim(*name)));
+    if (ext != ".HTM" && ext != ".HTML") return;
+    settings_.StartFile = Trim(*name);
+    HTML->Clear();
+    HTML->LoadFile(FullPath(Trim(*name)));
+    settings_.Saved = false;
+    SetSaveEnabled(true);
+    if (IsProjectComplete(settings_)) SetCreateEnabled(true);
+}
+
+BuildResult TfrmHaupt::sbErstellenClick() {
+    const std::string start = Trim(settings_.StartFile);
+    if (start.empty() || !svc_.fs.FileExists(FullPath(start))) {
+        svc_.messages.Show("Quobel", texts_.Text(20), MessageIcon::Warning, MessageButtons::Ok);
+        return BuildResult::Failed;
+    }
+    buildWindow_ = std::make_unique<TfrmErstellen>(settings_, buildContext_, svc_.shell,
+                                                   [this] { return terminating_; }, this);
+    TfrmErstellen* window = buildWindow_.get();
+    setEnabled(false);
+    connect(window, &TfrmErstellen::closed, this, [this, window] {
+        setEnabled(true);
+        // The window may close while its build still runs (an abandoned build); it is
+        // released once the build has returned.
+        if (!window->Running() && buildWindow_.get() == window) buildWindow_.release()->deleteLater();
+    });
+    window->show();
+    const BuildResult result = window->BuildOutput();
+    if (buildWindow_.get() == window && !window->isVisible()) {
+        setEnabled(true);
+        buildWindow_.release()->deleteLater();
+    }
+    if (terminating_) EndAfterFatalReport();
+    return result;
+}
+
+void TfrmHaupt::sbUeberClick() {
+    QMessageBox::about(this, Q(texts_.Text(126) + " Quobel"),
+                       Q(std::string("Quobel ") + kProductVersion + "\n" + kHomePage));
+}
+
+void TfrmHaupt::menProjektLadenClick(int index) {
+    if (index >= int(recent_.size())) return;
+    const std::string name = Trim(recent_[index]);
+    if (!svc_.fs.FileExists(name)) {
+        svc_.messages.Show("Quobel", texts_.Text(59), MessageIcon::Warning, MessageButtons::Ok);
+        recent_.erase(recent_.begin() + index);
+        RebuildRecentMenu();
+        return;
+    }
+    if (!ConfirmReplaceProject()) return;
+    LoadProjectFile(name);
+}
+
+void TfrmHaupt::RebuildRecentMenu() {
+    for (size_t i = 0; i < menProjektLaden.size(); ++i) {
+        const bool shown = i < recent_.size();
+        menProjektLaden[i]->setVisible(shown);
+        if (shown) menProjektLaden[i]->setText(Literal(ShortenRecentCaption(recent_[i])));
+    }
+    menTrennlinie2->setVisible(!recent_.empty());
+}
+
+void TfrmHaupt::menHilfe2Click() {
+    ShowHelp(kHelpTopicMainWindow, "", svc_.programFolder, texts_, svc_.fs, svc_.messages, svc_.shell);
+}
+
+void TfrmHaupt::menQuobelHomepageClick() { svc_.shell.OpenDocument(kHomePage); }
+
+void TfrmHaupt::menZurueckClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HTML->GoBack();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmHaupt::menVorwaertsClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HTML->GoForward();
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- start and end ----
+
+void TfrmHaupt::RegisterAssociation() {
+    const std::string typeName = "Quobel-" + texts_.Text(106);
+    RegisterFileAssociation(svc_.store, svc_.programFile, typeName);
+    if (!svc_.dataFolder.empty()) RegisterDesktopEntry(svc_.dataFolder, svc_.programHostFile, typeName);
+}
+
+StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& argsIn) {
+    std::vector<std::string> args;
+    for (const std::string& a : argsIn) args.push_back(Trim(a));
+    if (args.empty()) {
+        RegisterAssociation();
+        return {};
+    }
+    const bool batch = EqualsNoCase(args[0], "/c");
+    const std::string file = FullPath(batch ? (args.size() > 1 ? args[1] : args[0]) : args[0]);
+    if (!svc_.fs.FileExists(file)) {
+        RegisterAssociation();
+        return {};
+    }
+    ResetProject();
+    LoadProjectFile(file);
+    if (!batch) {
+        RegisterAssociation();
+        return {};
+    }
+    settings_.BatchBuild = true;
+    BuildResult result = BuildResult::Failed;
+    if (sbErstellen->isEnabled()) result = sbErstellenClick();
+    if (buildWindow_) buildWindow_->close();
+    buildWindow_.reset();
+    closeWithoutQuestion_ = terminating_;
+    close();
+    return {false, result == BuildResult::Finished ? 0 : 1};
+}
+
+void TfrmHaupt::EndAfterFatalReport() {
+    // The report ends the program; an unsaved project gets its chance first.
+    if (!settings_.Saved &&
+        svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNo) ==
+            MessageAnswer::Yes)
+        sbSpeichernClick();
+    closeWithoutQuestion_ = true;
+    close();
+    QApplication::quit();
+}
+
+void TfrmHaupt::closeEvent(QCloseEvent* event) {
+    if (buildWindow_ && buildWindow_->Running()) {
+        event->ignore();
+        buildWindow_->sbAbbruchClick();
+        return;
+    }
+    if (!closeWithoutQuestion_ && !settings_.Saved) {
+        switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNoCancel)) {
+        case MessageAnswer::Yes:
+            // A cancelled "Save as" still closes; a failed write keeps the window (and the
+            // work) open.
+            if (sbSpeichernClick() == SaveOutcome::Failed) {
+                event->ignore();
+                return;
+            }
+            break;
+        case MessageAnswer::No: break;
+        default: event->ignore(); return;
+        }
+    }
+    SaveRecentProjects(svc_.store, recent_);
+    hint_->Close();
+    event->accept();
+}
+
+}  // namespace quobel
