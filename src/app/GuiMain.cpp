@@ -16,6 +16,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 
+// The resources live in a static library and must be registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
 namespace quobel {
 
 void PrepareGuiEnvironment() {
@@ -28,6 +31,7 @@ void PrepareGuiEnvironment() {
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     HtmlView::RegisterScheme();
+    InitResources();
 }
 
 int RunGui(int argc, char** argv) {

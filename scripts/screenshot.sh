@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Takes docs/main-window.png: the main window with the demo project's start page in the
+# preview, on a virtual X display (Xvfb), with fresh settings so nothing of the user's shows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./run demo >/dev/null
+out="${1:-docs/main-window.png}"
+tmp=$(mktemp -d)
+trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT
+display=:77
+Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display QUOBEL_CONFIG_DIR="$tmp/config" XDG_DATA_HOME="$tmp/data"
+build/quobel demo-out/demo.qbp >"$tmp/log" 2>&1 &
+app=$!
+# The engine needs a few seconds for its first page.
+for _ in $(seq 1 40); do
+    sleep 0.5
+    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel - demo.qbp"' && break
+done
+sleep 4
+import -window "Quobel - demo.qbp" "$out"
+echo "wrote $out"
