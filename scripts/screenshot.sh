@@ -3,6 +3,9 @@
 # preview, on a virtual X display (Xvfb), with fresh settings so nothing of the user's shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/setup.sh
+QUOBEL_PACKAGES+=(xvfb x11-utils imagemagick)
+quobel_install_missing
 ./run demo >/dev/null
 out="${1:-docs/main-window.png}"
 tmp=$(mktemp -d)

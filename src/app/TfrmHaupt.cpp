@@ -234,17 +234,29 @@ void TfrmHaupt::InitSprache() {
 }
 
 void TfrmHaupt::BuildLanguageMenu() {
-    menSprache2->clear();
+    // The entries are reused rather than removed: a switch runs inside an entry's own click.
     const std::vector<std::string> names = SplitLines(texts_.Text(154));
+    QList<QAction*> entries = menSprache2->actions();
+    for (int i = int(names.size()); i < entries.size(); ++i) {
+        menSprache2->removeAction(entries[i]);
+        entries[i]->deleteLater();
+    }
     for (int i = 0; i < int(names.size()); ++i) {
-        QAction* entry = menSprache2->addAction(Literal(names[i]), this, [this, i] { menSprache2Click(i); });
-        entry->setCheckable(true);
+        QAction* entry = i < entries.size() ? entries[i] : nullptr;
+        if (!entry) {
+            entry = menSprache2->addAction(QString(), this, [this, i] { menSprache2Click(i); });
+            entry->setCheckable(true);
+        }
+        entry->setText(Literal(names[i]));
         entry->setChecked(i == texts_.Language());
     }
 }
 
 void TfrmHaupt::menSprache2Click(int index) {
-    if (index == texts_.Language()) return;
+    if (index == texts_.Language()) {
+        BuildLanguageMenu();  // a click on the checked entry must not uncheck it
+        return;
+    }
     texts_.SetLanguage(index);
     InitSprache();
     WriteUiLanguage(svc_.store, index);
@@ -391,8 +403,9 @@ BuildResult TfrmHaupt::sbErstellenClick() {
         svc_.messages.Show("Quobel", texts_.Text(20), MessageIcon::Warning, MessageButtons::Ok);
         return BuildResult::Failed;
     }
+    // A window of its own, not a child: disabling the main window must not disable it.
     buildWindow_ = std::make_unique<TfrmErstellen>(settings_, buildContext_, svc_.shell,
-                                                   [this] { return terminating_; }, this);
+                                                   [this] { return terminating_; });
     TfrmErstellen* window = buildWindow_.get();
     setEnabled(false);
     connect(window, &TfrmErstellen::closed, this, [this, window] {
@@ -501,7 +514,6 @@ void TfrmHaupt::EndAfterFatalReport() {
         sbSpeichernClick();
     closeWithoutQuestion_ = true;
     close();
-    QApplication::quit();
 }
 
 void TfrmHaupt::closeEvent(QCloseEvent* event) {

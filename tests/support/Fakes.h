@@ -5,11 +5,13 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build/BuildHost.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "platform/Shell.h"
 
 namespace quobel::test {
 
@@ -45,6 +47,21 @@ public:
     std::string outputFile, finished;
     std::vector<std::string> currentFiles, sizes;
     int closed = 0;
+};
+
+// Records what would be opened or started.
+class RecordingShell : public Shell {
+public:
+    bool OpenDocument(const std::string& target) override {
+        documents.push_back(target);
+        return true;
+    }
+    bool StartProgram(const std::string& program, const std::string& parameters) override {
+        programs.push_back({program, parameters});
+        return true;
+    }
+    std::vector<std::string> documents;
+    std::vector<std::pair<std::string, std::string>> programs;
 };
 
 class FixedRandom : public Random {

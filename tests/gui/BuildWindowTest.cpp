@@ -1,0 +1,267 @@
+// The build window from the Create command: a build through Finished with the file list,
+// Cancel during a large build, the overwrite question answered No, Execute with and without
+// the reader, a missing start page, and a fatal failure with an unsaved project.
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "GuiTests.h"
+#include "GuiTestSupport.h"
+#include "app/TfrmDateiListe.h"
+#include "app/TfrmErstellen.h"
+#include "build/Container.h"
+#include "model/ProjectFile.h"
+#include "model/Texts.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
+namespace quobel::test {
+
+namespace {
+
+// Opens the project in a fresh window.
+std::unique_ptr<TfrmHaupt> OpenProject(GuiWorld& world, const std::string& project) {
+    auto w = world.MakeWindow();
+    w->show();
+    world.dialogs.choices = {project};
+    w->sbOeffnenClick();
+    return w;
+}
+
+// Files in a folder other than the given ones (temporary files left behind).
+std::vector<std::string> FolderFiles(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(hostFolder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Reads one file through another file system and fails on one name: the failure no
+// operating-system code explains.
+class FailingReadFileSystem : public HostFileSystem {
+public:
+    explicit FailingReadFileSystem(std::string failing) : failing_(std::move(failing)) {}
+    std::string ReadFile(std::string_view path) override {
+        if (EqualsNoCase(ExtractFileName(path), failing_)) throw std::logic_error("unexpected state");
+        return HostFileSystem::ReadFile(path);
+    }
+
+private:
+    std::string failing_;
+};
+
+}  // namespace
+
+class BuildWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void buildToFinishedAndFileList() {
+        GuiWorld world;
+        const std::string index = HostToWindows(world.Write(
+            "site/Index.htm", "<a href=\"b.htm\">b</a><img src=\"pics/p.gif\">"));
+        world.Write("site/b.htm", "<p>b</p>");
+        world.Write("site/pics/p.gif", "GIF89a");
+        const std::string output = world.Win("out/Site.qbk");
+        world.Write("out/.keep", "");
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
+
+        bool disabledDuringBuild = false;
+        QTimer::singleShot(0, [&] { disabledDuringBuild = !w->isEnabled(); });
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
+        TfrmErstellen* b = w->BuildWindow();
+        QVERIFY(b && b->isVisible());
+        QVERIFY(disabledDuringBuild);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(b->windowTitle(), QString("Create output file..."));
+        QCOMPARE(b->pnlAusgabedatei->text().toStdString(), LowerAscii(output));
+        QCOMPARE(b->pnlAktuelleDatei->text(), QString("FINISHED !!!"));
+        QVERIFY(b->pnlGroesse->text().endsWith(" KB"));
+        QVERIFY(b->sbAusfuehren->isVisible());
+        QVERIFY(b->sbFertig->isVisible());
+        QCOMPARE(b->sbFertig->pos(), b->sbAbbruch->pos());
+        QVERIFY(!b->sbAbbruch->isEnabled());
+        QCOMPARE(int(ReadContainer(world.fs.ReadFile(output)).entries.size()), 4);
+
+        // Ctrl+L lists the stored files, the start page first.
+        QString listed;
+        QTimer::singleShot(100, [&] {
+            if (auto* list = qobject_cast<TfrmDateiListe*>(QApplication::activeModalWidget())) {
+                listed = list->memDateiListe->toPlainText();
+                QVERIFY(list->memDateiListe->isReadOnly());
+                QTest::keyClick(list, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(b, Qt::Key_L, Qt::ControlModifier);
+        const QStringList lines = listed.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].toStdString(), "1\t" + LowerAscii(index));
+        QCOMPARE(lines[1].toStdString(), "2\t" + LowerAscii(world.Win("site/b.htm")));
+
+        // Esc after the build is Finished: the window closes, the main window comes back.
+        QTest::keyClick(b, Qt::Key_Escape);
+        QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
+    }
+
+    void cancelDuringALargeBuild() {
+        GuiWorld world;
+        const int pages = 300;
+        std::string image(20000, 'x');
+        for (int i = 0; i < pages; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "site/p%03d.htm", i);
+            std::string page = "<html><body><h1>Page " + std::to_string(i) + "</h1>";
+            if (i + 1 < pages) page += "<a href=\"p" + std::string(i + 1 < 10 ? "00" : i + 1 < 100 ? "0" : "") +
+                                       std::to_string(i + 1) + ".htm\">next</a>";
+            page += "<img src=\"img" + std::to_string(i) + ".gif\"></body></html>";
+            world.Write(name, page);
+            world.Write("site/img" + std::to_string(i) + ".gif", "GIF89a" + image + std::to_string(i));
+        }
+        const std::string output = world.Win("out/big.qbk");
+        world.Write("out/old.txt", "keep me");
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("big.qbp", world.Win("site/p000.htm"), output)));
+
+        // Cancel with a real click once the build is under way (page 5 or later stored).
+        QTimer poll;
+        bool clicked = false;
+        int stoppedAt = 0;
+        poll.setInterval(1);
+        connect(&poll, &QTimer::timeout, [&] {
+            TfrmErstellen* b = w->BuildWindow();
+            const QRegularExpressionMatch m = QRegularExpression("p(\\d\\d\\d)\\.htm").match(b ? b->pnlAktuelleDatei->text() : "");
+            if (!clicked && m.hasMatch() && m.captured(1).toInt() >= 5) {
+                stoppedAt = m.captured(1).toInt();
+                clicked = true;
+                QTest::mouseClick(b->sbAbbruch, Qt::LeftButton);
+            }
+        });
+        poll.start();
+        const BuildResult result = w->sbErstellenClick();
+        poll.stop();
+        QVERIFY(clicked);
+        QVERIFY2(stoppedAt < pages - 1, "the build ended before it could be cancelled");
+        QCOMPARE(result, BuildResult::Cancelled);
+        QVERIFY(world.messages.calls.empty());
+        QVERIFY(!world.fs.FileExists(output));
+        QCOMPARE(FolderFiles(world.dir.path() + "/out"), std::vector<std::string>{"old.txt"});
+        QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr; }));
+        QVERIFY(w->isEnabled());
+    }
+
+    void overwriteQuestionAnsweredNo() {
+        GuiWorld world;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
+        const std::string output = HostToWindows(world.Write("out/site.qbk", "earlier output"));
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
+        world.messages.answers = {MessageAnswer::No};
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Declined);
+        QCOMPARE(int(world.messages.calls.size()), 1);
+        QCOMPARE(world.messages.calls[0].text, FormatText(Texts().Text(21), {output}));
+        QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(world.dir.Read("out/site.qbk"), std::string("earlier output"));
+        QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr; }));
+        QVERIFY(w->isEnabled());
+    }
+
+    void executeTheOutput() {
+        GuiWorld world;
+        const Texts t;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
+        const std::string output = world.Win("out/site.qbk");
+        world.Write("out/.keep", "");
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
+        TfrmErstellen* b = w->BuildWindow();
+
+        // Without the reader beside the program: the two-part message, nothing started.
+        QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
+        QCOMPARE(int(world.messages.calls.size()), 1);
+        QCOMPARE(world.messages.calls[0].caption, t.Text(137));
+        QCOMPARE(world.messages.calls[0].text, "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(60));
+        QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
+        QVERIFY(world.shell.programs.empty());
+
+        // With the reader: it opens the output.
+        world.Write("program/QbkView.exe", "MZ");
+        QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
+        QCOMPARE(int(world.shell.programs.size()), 1);
+        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "QbkView.exe");
+        QCOMPARE(world.shell.programs[0].second, "\"" + output + "\"");
+
+        // The reader is checked first, then the output.
+        std::filesystem::remove(world.dir.path() + "/out/site.qbk");
+        QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
+        QCOMPARE(world.messages.calls.back().caption, t.Text(47));
+        QCOMPARE(world.messages.calls.back().text, t.Text(53));
+        QTest::mouseClick(b->sbFertig, Qt::LeftButton);
+        QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
+    }
+
+    void executeAStandAloneProgram() {
+        GuiWorld world;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
+        world.Write("program/QbkView.exe", "MZ-reader");
+        const std::string output = world.Win("out/site.exe");
+        world.Write("out/.keep", "");
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output, "0")));
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
+        QVERIFY(world.dir.Read("out/site.exe").rfind("MZ-reader", 0) == 0);
+        QTest::mouseClick(w->BuildWindow()->sbAusfuehren, Qt::LeftButton);
+        QCOMPARE(world.shell.documents, std::vector<std::string>{output});
+    }
+
+    void missingStartPage() {
+        GuiWorld world;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, world.Win("o.qbk"))));
+        std::filesystem::remove(world.dir.path() + "/site/index.htm");
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Failed);
+        QCOMPARE(world.messages.calls.back().text, Texts().Text(20));
+        QCOMPARE(world.messages.calls.back().icon, MessageIcon::Warning);
+        QVERIFY(w->BuildWindow() == nullptr);
+        QVERIFY(w->isEnabled());
+    }
+
+    // A fatal report ends the program; an unsaved project is offered a save first.
+    void fatalReportOffersToSave_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Yes saves") << true;
+        QTest::newRow("No discards") << false;
+    }
+    void fatalReportOffersToSave() {
+        QFETCH(bool, save);
+        GuiWorld world("", std::make_unique<FailingReadFileSystem>("p.gif"));
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
+        const std::string other = HostToWindows(world.Write("site/other.htm", "<img src=\"p.gif\">"));
+        world.Write("site/p.gif", "GIF89a");
+        world.Write("out/.keep", "");
+        const std::string project = HostToWindows(world.WriteProject("p.qbp", index, world.Win("out/o.qbk")));
+        auto w = OpenProject(world, project);
+        world.dialogs.choices = {other};
+        w->sbStartseiteClick();  // now unsaved
+        world.messages.answers = {MessageAnswer::Ok, save ? MessageAnswer::Yes : MessageAnswer::No};
+
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Failed);
+        QCOMPARE(int(world.messages.calls.size()), 2);
+        QCOMPARE(world.messages.calls[0].caption, std::string("quobel"));
+        QVERIFY(QString::fromStdString(world.messages.calls[0].text).contains("Point: 5"));
+        QCOMPARE(world.messages.calls[1].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[1].buttons, MessageButtons::YesNo);
+        QVERIFY(!w->isVisible());  // the program ends
+        ProjectSettings back;
+        ResetToNewProject(back, world.services.programFolder, 0);
+        QCOMPARE(ParseProjectFile(world.fs.ReadFile(project), back), LoadResult::Loaded);
+        QCOMPARE(back.StartFile, save ? other : index);
+    }
+};
+
+QObject* MakeBuildWindowTest() { return new BuildWindowTest; }
+
+}  // namespace quobel::test
+
+#include "BuildWindowTest.moc"
