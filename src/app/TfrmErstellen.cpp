@@ -133,8 +133,10 @@ void TfrmErstellen::ShowFinished(const std::string& text) {
     if (settings_.BatchBuild) return;
     sbAusfuehren->show();
     sbFertig->move(sbAbbruch->pos());
-    sbFertig->show();
     sbAbbruch->setEnabled(false);
+    // The flat buttons are transparent; the disabled Cancel must not show through Finished.
+    sbAbbruch->hide();
+    sbFertig->show();
 }
 
 void TfrmErstellen::CloseWindow() {

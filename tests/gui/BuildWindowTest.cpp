@@ -108,7 +108,14 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
     }
 
+    void cancelDuringALargeBuild_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "click";
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("closing the window") << "close";
+    }
     void cancelDuringALargeBuild() {
+        QFETCH(QString, how);
         GuiWorld world;
         const int pages = 300;
         std::string image(20000, 'x');
@@ -126,7 +133,7 @@ private Q_SLOTS:
         world.Write("out/old.txt", "keep me");
         auto w = OpenProject(world, HostToWindows(world.WriteProject("big.qbp", world.Win("site/p000.htm"), output)));
 
-        // Cancel with a real click once the build is under way (page 5 or later stored).
+        // Cancel once the build is under way (page 5 or later stored).
         QTimer poll;
         bool clicked = false;
         int stoppedAt = 0;
@@ -137,7 +144,9 @@ private Q_SLOTS:
             if (!clicked && m.hasMatch() && m.captured(1).toInt() >= 5) {
                 stoppedAt = m.captured(1).toInt();
                 clicked = true;
-                QTest::mouseClick(b->sbAbbruch, Qt::LeftButton);
+                if (how == "click") QTest::mouseClick(b->sbAbbruch, Qt::LeftButton);
+                if (how == "esc") QTest::keyClick(b, Qt::Key_Escape);
+                if (how == "close") QVERIFY(!b->close());  // refused while running; acts as Cancel
             }
         });
         poll.start();
