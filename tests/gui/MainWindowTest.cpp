@@ -297,39 +297,33 @@ private Q_SLOTS:
         QCOMPARE(world.fs.FileExists(mine), savedFirst);
     }
 
+    void closingRules_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAs");  // the "Save as" choice; "" cancels it
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Yes, saved") << int(MessageAnswer::Yes) << "projects/p.qbp" << true;
+        QTest::newRow("Yes, Save as cancelled: closes all the same") << int(MessageAnswer::Yes) << "" << true;
+        QTest::newRow("Yes, the save fails: stays with the work") << int(MessageAnswer::Yes) << "no/such/p.qbp" << false;
+        QTest::newRow("No: closes unsaved") << int(MessageAnswer::No) << "" << true;
+        QTest::newRow("Cancel: stays") << int(MessageAnswer::Cancel) << "" << false;
+    }
     void closingRules() {
-        const Texts t;
-        {  // Yes, then a cancelled "Save as": the window still closes.
-            GuiWorld world;
-            auto w = world.MakeWindow();
-            w->show();
-            w->menAlsLeereVorlageClick();
-            w->Project().Saved = false;
-            world.messages.answers = {MessageAnswer::Yes};
-            QVERIFY(w->close());
-            QCOMPARE(world.messages.calls[0].text, t.Text(95));
-        }
-        {  // Yes, and the save fails: the window stays with the work.
-            GuiWorld world;
-            auto w = world.MakeWindow();
-            w->show();
-            w->menAlsLeereVorlageClick();
-            w->Project().Saved = false;
-            world.messages.answers = {MessageAnswer::Yes};
-            world.dialogs.choices = {world.Win("no/such/folder/p.qbp")};
-            QVERIFY(!w->close());
-            QVERIFY(w->isVisible());
-        }
-        {  // Cancel keeps it open; No closes without saving.
-            GuiWorld world;
-            auto w = world.MakeWindow();
-            w->show();
-            w->Project().Saved = false;
-            world.messages.answers = {MessageAnswer::Cancel, MessageAnswer::No};
-            QVERIFY(!w->close());
-            QVERIFY(w->close());
-            QVERIFY(world.dialogs.filters.empty());
-        }
+        QFETCH(int, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        GuiWorld world;
+        world.Write("projects/.keep", "");
+        auto w = world.MakeWindow();
+        w->show();
+        w->menAlsLeereVorlageClick();
+        w->Project().Saved = false;
+        world.messages.answers = {MessageAnswer(answer)};
+        if (!saveAs.isEmpty()) world.dialogs.choices = {world.Win(saveAs.toStdString())};
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(world.messages.calls[0].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(int(world.dialogs.filters.size()), answer == int(MessageAnswer::Yes) ? 1 : 0);
+        QCOMPARE(world.fs.FileExists(world.Win("projects/p.qbp")), saveAs == "projects/p.qbp");
     }
 
     void commandLine() {
