@@ -120,12 +120,14 @@ void TfrmErstellen::ShowCurrentFile(const std::string& path) {
         return metrics.horizontalAdvance(QString::fromStdString(s));
     });
     pnlAktuelleDatei->setText(QString::fromStdString(text));
-    pnlAktuelleDatei->repaint();
+    // Painted at the next pump, at most 15 ms later: visible while the work goes on, without
+    // a synchronous paint for every file (which cost a fifth of the build's time).
+    pnlAktuelleDatei->update();
 }
 
 void TfrmErstellen::ShowOutputSize(const std::string& text) {
     pnlGroesse->setText(QString::fromStdString(text));
-    pnlGroesse->repaint();
+    pnlGroesse->update();
 }
 
 void TfrmErstellen::ShowFinished(const std::string& text) {
