@@ -16,9 +16,11 @@ struct Result {
     std::string out;  // standard output and standard error together
 };
 
-Result Quobel(const std::string& args, const quobel::test::TempDir& dir) {
+// env: more VAR=value settings for this run.
+Result Quobel(const std::string& args, const quobel::test::TempDir& dir, const std::string& env = "") {
     std::string cmd = "cd '" + dir.path() + "' && QUOBEL_CONFIG_DIR='" + dir.path() + "/cfg' QUOBEL_HOME='" +
-                      dir.path() + "/home' '" QUOBEL_EXE "' " + args + " 2>&1";
+                      dir.path() + "/home' XDG_DATA_HOME='" + dir.path() + "/data' " + env + " '" QUOBEL_EXE "' " +
+                      args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     Result r{-1, {}};
     std::array<char, 4096> buf;
@@ -146,3 +148,31 @@ TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {
 }
 
 }  // namespace
+
+#ifdef QUOBEL_WITH_GUI
+// With a display, /c shows only the build window and ends by itself; console commands and
+// --console never start the windowed part.
+TEST_F(CommandLineTest, WithADisplay) {
+    const std::string display =
+        "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS='--disable-gpu --no-sandbox'";
+    dir.Write("out/.keep", "");
+    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 NavBar=1 p.qbp", dir).code, 0);
+    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile= NavBar=1 incomplete.qbp", dir).code, 0);
+
+    Result built = Quobel("/c p.qbp", dir, display);
+    ASSERT_EQ(built.code, 0) << built.out;
+    // The console build reports "PATH SIZE bytes"; the build window says it in the window.
+    EXPECT_EQ(built.out.find("site.qbk "), std::string::npos) << built.out;
+    Result list = Quobel("--list out/site.qbk", dir);
+    ASSERT_EQ(list.code, 0) << list.out;
+    EXPECT_NE(list.out.find("\"B.HTM\""), std::string::npos) << list.out;
+
+    EXPECT_EQ(Quobel("/c incomplete.qbp", dir, display).code, 1);
+    Result help = Quobel("--help", dir, display);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.find("QStandardPaths"), std::string::npos) << "no Qt for console commands";
+    Result console = Quobel("/c p.qbp --console", dir, display);
+    EXPECT_EQ(console.code, 0);
+    EXPECT_NE(console.out.find("site.qbk "), std::string::npos) << console.out;
+}
+#endif
