@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "app/FileDialogs.h"
 #include "app/PreviewHint.h"
@@ -99,9 +100,9 @@ void TfrmHaupt::CreateMenus() {
     menProjekt->setObjectName("menProjekt");
     menNeu = menProjekt->addMenu(QString());
     menNeu->setObjectName("menNeu");
-    menMitWizard = menNeu->addAction(QString(), this, [this] { menMitWizardClick(); });
+    menMitWizard = menNeu->addAction(QString());
     menAlsLeereVorlage = menNeu->addAction(QString(), this, [this] { menAlsLeereVorlageClick(); });
-    // The wizard is not part of this program yet.
+    // The wizard is not part of this program yet: the entry is shown, disabled.
     menMitWizard->setEnabled(false);
     menOeffnen = menProjekt->addAction(QString(), this, [this] { sbOeffnenClick(); });
     menOeffnen->setShortcut(QKeySequence("Ctrl+O"));
@@ -134,14 +135,14 @@ void TfrmHaupt::CreateToolBar() {
     ToolBar->setMovable(false);
     ToolBar->setFixedHeight(42);
     ToolBar->setIconSize(QSize(16, 16));
-    auto button = [this](const char* name, QStyle::StandardPixmap icon, auto handler) {
+    auto button = [this](const char* name, QStyle::StandardPixmap icon, std::function<void()> handler) {
         auto* b = new QToolButton(ToolBar);
         b->setObjectName(name);
         b->setAutoRaise(true);
         b->setFixedWidth(67);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIcon(style()->standardIcon(icon));
-        connect(b, &QToolButton::clicked, this, handler);
+        if (handler) connect(b, &QToolButton::clicked, this, handler);
         ToolBar->addWidget(b);
         return b;
     };
@@ -149,7 +150,8 @@ void TfrmHaupt::CreateToolBar() {
     sbOeffnen = button("sbOeffnen", QStyle::SP_DialogOpenButton, [this] { sbOeffnenClick(); });
     sbSpeichern = button("sbSpeichern", QStyle::SP_DialogSaveButton, [this] { sbSpeichernClick(); });
     ToolBar->addSeparator();
-    sbOptionen = button("sbOptionen", QStyle::SP_FileDialogDetailedView, [this] { sbOptionenClick(); });
+    // The options dialog is not part of this program yet: the button stays disabled.
+    sbOptionen = button("sbOptionen", QStyle::SP_FileDialogDetailedView, nullptr);
     sbStartseite = button("sbStartseite", QStyle::SP_DirHomeIcon, [this] { sbStartseiteClick(); });
     sbErstellen = button("sbErstellen", QStyle::SP_MediaPlay, [this] { sbErstellenClick(); });
     ToolBar->addSeparator();
@@ -204,7 +206,6 @@ void TfrmHaupt::ConnectPreview() {
 
 void TfrmHaupt::InitSprache() {
     const Texts& t = texts_;
-    QApplication::setApplicationDisplayName(QString());
     menProjekt->setTitle(Q(t.Text(106)));
     menSprache2->setTitle(Q(t.Text(118)));
     menHilfe->setTitle(Q(t.Text(80)));
@@ -308,8 +309,6 @@ void TfrmHaupt::sbNeuClick() {
     menAlsLeereVorlageClick();
 }
 
-void TfrmHaupt::menMitWizardClick() {}
-
 void TfrmHaupt::menAlsLeereVorlageClick() {
     if (!ConfirmReplaceProject()) return;
     ResetProject();
@@ -380,8 +379,6 @@ void TfrmHaupt::AfterSave() {
     UpdateCaption();
     SetSaveEnabled(false);
 }
-
-void TfrmHaupt::sbOptionenClick() {}
 
 void TfrmHaupt::sbStartseiteClick() {
     const std::string filter = "HTML-" + texts_.Text(68) + " (*.htm; *.html)|*.htm;*.html";

@@ -52,12 +52,10 @@ public:
 
     // Commands.
     void sbNeuClick();
-    void menMitWizardClick();
     void menAlsLeereVorlageClick();
     void sbOeffnenClick();
     SaveOutcome sbSpeichernClick();
     SaveOutcome menSpeichernUnterClick();
-    void sbOptionenClick();
     void sbStartseiteClick();
     BuildResult sbErstellenClick();
     void sbUeberClick();
