@@ -118,7 +118,10 @@ private Q_SLOTS:
         QFETCH(QString, how);
         GuiWorld world;
         const int pages = 300;
-        std::string image(20000, 'x');
+        // Images that do not compress, so that the build takes a while.
+        std::string image(20000, '\0');
+        uint32_t seed = 12345;
+        for (char& c : image) c = char((seed = seed * 1103515245 + 12345) >> 24);
         for (int i = 0; i < pages; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "site/p%03d.htm", i);
@@ -133,14 +136,14 @@ private Q_SLOTS:
         world.Write("out/old.txt", "keep me");
         auto w = OpenProject(world, HostToWindows(world.WriteProject("big.qbp", world.Win("site/p000.htm"), output)));
 
-        // Cancel once the build is under way (page 5 or later stored).
+        // Cancel once the build is under way (page or image 5 or later stored).
         QTimer poll;
         bool clicked = false;
         int stoppedAt = 0;
         poll.setInterval(1);
         connect(&poll, &QTimer::timeout, [&] {
             TfrmErstellen* b = w->BuildWindow();
-            const QRegularExpressionMatch m = QRegularExpression("p(\\d\\d\\d)\\.htm").match(b ? b->pnlAktuelleDatei->text() : "");
+            const QRegularExpressionMatch m = QRegularExpression("(?:p|img)0*(\\d+)\\.(?:htm|gif)").match(b ? b->pnlAktuelleDatei->text() : "");
             if (!clicked && m.hasMatch() && m.captured(1).toInt() >= 5) {
                 stoppedAt = m.captured(1).toInt();
                 clicked = true;

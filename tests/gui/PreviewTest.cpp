@@ -98,6 +98,13 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())), QString("index.htm"));
     }
 
+    void refreshDirectiveIsHonoured() {
+        const std::string page = HostToWindows(world_->Write(
+            "site/refresh.htm", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=sub/b.htm\"></head></html>"));
+        View().LoadFile(page);
+        QVERIFY(WaitForPage(View(), "b.htm"));
+    }
+
     void anchorScrollsWithinThePage() {
         QVERIFY(ClickElement(View(), "anchor"));
         QVERIFY(WaitFor([&] { return RunJs(View(), "window.scrollY").toDouble() > 500; }));
