@@ -326,6 +326,22 @@ private Q_SLOTS:
         QCOMPARE(world.fs.FileExists(world.Win("projects/p.qbp")), saveAs == "projects/p.qbp");
     }
 
+    void helpAndHomePage() {
+        GuiWorld world("Deutsch");
+        auto w = world.MakeWindow();
+        world.Write("program/QbkView.exe", "MZ");
+        world.Write("program/HILFE.QBK", "help");
+        w->menHilfe2->trigger();
+        QVERIFY(world.messages.calls.empty());
+        QCOMPARE(int(world.shell.programs.size()), 1);
+        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "QbkView.EXE");
+        QCOMPARE(world.shell.programs[0].second, "\"" + world.services.programFolder + "HILFE.QBK\" !1|2|3|4");
+        QCOMPARE(w->menHilfe2->shortcut(), QKeySequence(Qt::Key_F1));
+        w->menQuobelHomepage->trigger();
+        QCOMPARE(world.shell.documents, std::vector<std::string>{kHomePage});
+        QCOMPARE(w->menUeberQuobel->text(), QString::fromStdString(Texts(kGerman).Text(126) + " Quobel"));
+    }
+
     void commandLine() {
         {  // /c builds without showing a window and ends with 0.
             GuiWorld world;
