@@ -29,7 +29,7 @@ namespace {
 
 // The reference: a host that lets nothing run and shows nothing.
 class NullHost : public BuildHost {
-public:
+  public:
     void Pump() override {}
     bool Terminating() override { return false; }
     void ShowOutputFile(const std::string&) override {}
@@ -59,7 +59,9 @@ void Prepare(World& w, const std::string& site, const std::string& output) {
     w.settings.BatchBuild = true;
 }
 
-double Seconds(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+double Seconds(QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
     const std::string site = std::filesystem::absolute(argv[1]).string();
     int runs = 3;
     if (argc >= 4 && std::string(argv[2]) == "--runs") runs = std::max(1, std::atoi(argv[3]));
-    const std::string output = (std::filesystem::temp_directory_path() / "quobel-gui-bench.qbk").string();
+    const std::string output =
+        (std::filesystem::temp_directory_path() / "quobel-gui-bench.qbk").string();
 
     PrepareGuiEnvironment();
     QApplication app(argc, argv);
@@ -127,11 +130,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove(output);
 
     std::printf("build without a window (reference): %.3f s\n", reference);
-    std::printf("build in the build window:          %.3f s   ratio %.2f (target <= 1.10)\n", windowed,
-                windowed / reference);
-    std::printf("longest unanswered stretch:         %.1f ms  = %.3f of the reference build (target <= 0.1 s)\n",
-                longestGap * 1000, longestGap / reference);
-    std::printf("Cancel to end of build:             %.1f ms  = %.3f of the reference build (target <= 0.25 s)\n",
-                cancelLatency * 1000, cancelLatency / reference);
+    std::printf("build in the build window:          %.3f s   ratio %.2f (target <= 1.10)\n",
+                windowed, windowed / reference);
+    std::printf(
+        "longest unanswered stretch:         %.1f ms  = %.3f of the reference build (target <= 0.1 "
+        "s)\n",
+        longestGap * 1000, longestGap / reference);
+    std::printf(
+        "Cancel to end of build:             %.1f ms  = %.3f of the reference build (target <= "
+        "0.25 s)\n",
+        cancelLatency * 1000, cancelLatency / reference);
     return 0;
 }

@@ -19,10 +19,10 @@ struct AppServices {
     Messages& messages;
     FileDialogs& dialogs;
     Random& random;
-    std::string programFolder;  // Windows form, with a trailing "\"
-    std::string programFile;    // Windows form
+    std::string programFolder;    // Windows form, with a trailing "\"
+    std::string programFile;      // Windows form
     std::string programHostFile;  // the running program as the host names it
-    std::string dataFolder;     // where desktop entries go (host path); "" writes none
+    std::string dataFolder;       // where desktop entries go (host path); "" writes none
 };
 
 }  // namespace quobel

@@ -17,7 +17,8 @@ std::string QtFilter(const std::string& filter) {
         for (char& c : patterns)
             if (c == ';') c = ' ';
         std::string description = parts[i];
-        if (size_t open = description.find(" ("); open != std::string::npos) description.erase(open);
+        if (size_t open = description.find(" ("); open != std::string::npos)
+            description.erase(open);
         if (!out.empty()) out += ";;";
         out += description + " (" + patterns + ")";
     }
@@ -30,13 +31,15 @@ std::optional<std::string> Ask(QWidget* parent, HostFileSystem& fs, const std::s
                                const std::string& initialName, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(QString::fromStdString(QtFilter(filter)));
     const std::string initial = Trim(initialName);
     if (!initial.empty()) {
         const std::string full = FullPath(initial);
-        if (auto folder = fs.ToHost(ExtractFilePath(full))) dialog.setDirectory(QString::fromStdString(*folder));
+        if (auto folder = fs.ToHost(ExtractFilePath(full)))
+            dialog.setDirectory(QString::fromStdString(*folder));
         dialog.selectFile(QString::fromStdString(ExtractFileName(full)));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

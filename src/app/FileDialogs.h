@@ -9,7 +9,7 @@ class QWidget;
 namespace quobel {
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // A file that exists, or nothing when the author cancels.
     virtual std::optional<std::string> OpenFile(QWidget* parent, const std::string& filter,
@@ -22,14 +22,14 @@ public:
 class HostFileSystem;
 
 class QtFileDialogs : public FileDialogs {
-public:
+  public:
     explicit QtFileDialogs(HostFileSystem& fs) : fs_(fs) {}
     std::optional<std::string> OpenFile(QWidget* parent, const std::string& filter,
                                         const std::string& initialName) override;
     std::optional<std::string> SaveFile(QWidget* parent, const std::string& filter,
                                         const std::string& initialName) override;
 
-private:
+  private:
     HostFileSystem& fs_;
 };
 

@@ -1,8 +1,8 @@
 // Start-up of the windowed program (see GuiMain.h).
 #include "app/GuiMain.h"
 
-#include <QApplication>
 #include <unistd.h>
+#include <QApplication>
 
 #include "app/AppServices.h"
 #include "app/FileDialogs.h"
@@ -17,7 +17,9 @@
 #include "platform/Shell.h"
 
 // The resources live in a static library and must be registered by hand.
-static void InitResources() { Q_INIT_RESOURCE(resources); }
+static void InitResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace quobel {
 
@@ -46,8 +48,9 @@ int RunGui(int argc, char** argv) {
     QtMessages messages;
     QtFileDialogs dialogs(*fs);
     SystemRandom random;
-    AppServices services{*fs,           store,          shell, messages, dialogs, random, ProgramFolder(),
-                         ProgramFile(), std::string(),  DefaultDataFolder()};
+    AppServices services{
+        *fs,    store,           shell,         messages,      dialogs,
+        random, ProgramFolder(), ProgramFile(), std::string(), DefaultDataFolder()};
     {
         char buffer[4096];
         ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);

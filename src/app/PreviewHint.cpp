@@ -11,8 +11,9 @@ namespace quobel {
 PreviewHint::PreviewHint(HtmlView& view, QObject* parent)
     : QObject(parent), view_(view), window_(std::make_unique<QLabel>(nullptr, Qt::ToolTip)) {
     window_->setObjectName("HintWindow");
-    window_->setStyleSheet("QLabel { background-color: rgb(255, 255, 223); color: black;"
-                           " border: 1px solid black; padding: 2px; }");
+    window_->setStyleSheet(
+        "QLabel { background-color: rgb(255, 255, 223); color: black;"
+        " border: 1px solid black; padding: 2px; }");
     window_->setWordWrap(true);
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });

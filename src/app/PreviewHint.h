@@ -15,7 +15,7 @@ class HtmlView;
 
 class PreviewHint : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PreviewHint(HtmlView& view, QObject* parent = nullptr);
     ~PreviewHint() override;
 
@@ -28,7 +28,7 @@ public:
     QLabel* Window() const { return window_.get(); }
     QTimer& Timer() { return timer_; }
 
-private:
+  private:
     HtmlView& view_;
     std::unique_ptr<QLabel> window_;
     QTimer timer_;

@@ -50,7 +50,8 @@ std::optional<std::string> FormAddress(const std::string& method, const std::str
                                        const std::string& action,
                                        const std::vector<std::string>& results) {
     const std::string a = Trim(action);
-    if (!EqualsNoCase(Trim(method), "get") || !Trim(encoding).empty() || a.empty()) return std::nullopt;
+    if (!EqualsNoCase(Trim(method), "get") || !Trim(encoding).empty() || a.empty())
+        return std::nullopt;
     const std::string lower = LowerAscii(a);
     if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return std::nullopt;
     std::string url = a + "?";

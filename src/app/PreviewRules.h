@@ -11,7 +11,7 @@ namespace quobel {
 class FileSystem;
 
 struct LinkAnswer {
-    bool handled = true;   // false: the view follows the link itself
+    bool handled = true;      // false: the view follows the link itself
     std::string openInShell;  // not empty: open this through the shell
 };
 

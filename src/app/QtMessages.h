@@ -5,7 +5,7 @@
 namespace quobel {
 
 class QtMessages : public Messages {
-public:
+  public:
     MessageAnswer Show(const std::string& caption, const std::string& text, MessageIcon icon,
                        MessageButtons buttons) override;
 };

@@ -16,8 +16,8 @@ std::string HelpParameters(const std::string& helpFile, int topic, const std::st
     return "\"" + helpFile + "\" !1|2|3|" + std::to_string(topic) + a;
 }
 
-void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder, const Texts& texts,
-              FileSystem& fs, Messages& messages, Shell& shell) {
+void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder,
+              const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell) {
     const std::string reader = programFolder + "QbkView.EXE";
     const std::string helpFile = programFolder + texts.Text(82);
     if (!fs.FileExists(reader)) {
@@ -25,8 +25,8 @@ void ShowHelp(int topic, const std::string& anchor, const std::string& programFo
                       FormatText(texts.Text(56), {kReaderProgram}) + "\r\n\r\n" + texts.Text(61),
                       MessageIcon::Error, MessageButtons::Ok);
     } else if (!fs.FileExists(helpFile)) {
-        messages.Show(texts.Text(81), FormatText(texts.Text(56), {texts.Text(82)}), MessageIcon::Error,
-                      MessageButtons::Ok);
+        messages.Show(texts.Text(81), FormatText(texts.Text(56), {texts.Text(82)}),
+                      MessageIcon::Error, MessageButtons::Ok);
     } else {
         shell.StartProgram(reader, HelpParameters(helpFile, topic, anchor));
     }

@@ -13,7 +13,7 @@ class Texts;
 // The parameter text the reader is started with.
 std::string HelpParameters(const std::string& helpFile, int topic, const std::string& anchor);
 
-void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder, const Texts& texts,
-              FileSystem& fs, Messages& messages, Shell& shell);
+void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder,
+              const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell);
 
 }  // namespace quobel

@@ -9,14 +9,16 @@
 
 namespace quobel {
 
-TfrmDateiListe::TfrmDateiListe(const Texts& texts, const std::vector<std::string>& lines, QWidget* parent)
+TfrmDateiListe::TfrmDateiListe(const Texts& texts, const std::vector<std::string>& lines,
+                               QWidget* parent)
     : QDialog(parent), texts_(texts) {
     setObjectName("frmDateiListe");
     resize(561, 393);
     memDateiListe = new QPlainTextEdit(this);
     memDateiListe->setObjectName("memDateiListe");
     memDateiListe->setReadOnly(true);
-    memDateiListe->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memDateiListe->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
     memDateiListe->setLineWrapMode(QPlainTextEdit::NoWrap);
     memDateiListe->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memDateiListe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -30,6 +32,8 @@ TfrmDateiListe::TfrmDateiListe(const Texts& texts, const std::vector<std::string
     if (QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
 }
 
-void TfrmDateiListe::InitSprache() { setWindowTitle(QString::fromStdString(texts_.Text(49))); }
+void TfrmDateiListe::InitSprache() {
+    setWindowTitle(QString::fromStdString(texts_.Text(49)));
+}
 
 }  // namespace quobel

@@ -13,12 +13,13 @@ class Texts;
 
 class TfrmDateiListe : public QDialog {
     Q_OBJECT
-public:
-    TfrmDateiListe(const Texts& texts, const std::vector<std::string>& lines, QWidget* parent = nullptr);
+  public:
+    TfrmDateiListe(const Texts& texts, const std::vector<std::string>& lines,
+                   QWidget* parent = nullptr);
     void InitSprache();
     QPlainTextEdit* memDateiListe = nullptr;
 
-private:
+  private:
     const Texts& texts_;
 };
 

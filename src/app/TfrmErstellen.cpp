@@ -116,9 +116,9 @@ void TfrmErstellen::ShowOutputFile(const std::string& path) {
 
 void TfrmErstellen::ShowCurrentFile(const std::string& path) {
     const QFontMetrics metrics(pnlAktuelleDatei->font());
-    const std::string text = ShortenPathToWidth(path, pnlAktuelleDatei->width() - 4, [&](const std::string& s) {
-        return metrics.horizontalAdvance(QString::fromStdString(s));
-    });
+    const std::string text = ShortenPathToWidth(
+        path, pnlAktuelleDatei->width() - 4,
+        [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); });
     pnlAktuelleDatei->setText(QString::fromStdString(text));
     // Painted at the next pump, at most 15 ms later: visible while the work goes on, without
     // a synchronous paint for every file (which cost a fifth of the build's time).
@@ -151,7 +151,9 @@ void TfrmErstellen::sbAbbruchClick() {
     QCoreApplication::processEvents();
 }
 
-void TfrmErstellen::sbFertigClick() { close(); }
+void TfrmErstellen::sbFertigClick() {
+    close();
+}
 
 void TfrmErstellen::sbAusfuehrenClick() {
     const Texts& t = context_.texts;
@@ -178,11 +180,14 @@ void TfrmErstellen::ShowFileList() {
 
 void TfrmErstellen::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        if (sbAbbruch->isEnabled()) sbAbbruchClick();
-        else if (sbFertig->isVisible()) sbFertigClick();
+        if (sbAbbruch->isEnabled())
+            sbAbbruchClick();
+        else if (sbFertig->isVisible())
+            sbFertigClick();
         return;
     }
-    if (event->key() == Qt::Key_L && (event->modifiers() & Qt::ControlModifier) && sbFertig->isVisible()) {
+    if (event->key() == Qt::Key_L && (event->modifiers() & Qt::ControlModifier) &&
+        sbFertig->isVisible()) {
         ShowFileList();
         return;
     }

@@ -21,7 +21,7 @@ class Shell;
 
 class TfrmErstellen : public QDialog, public BuildHost {
     Q_OBJECT
-public:
+  public:
     TfrmErstellen(ProjectSettings& settings, BuildContext& context, Shell& shell,
                   std::function<bool()> terminating, QWidget* parent = nullptr);
     ~TfrmErstellen() override;
@@ -53,15 +53,15 @@ public:
     QToolButton* sbAusfuehren = nullptr;
     QToolButton* sbAbbruch = nullptr;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void closed();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     void ShowFileList();
     ProjectSettings& settings_;
     BuildContext& context_;

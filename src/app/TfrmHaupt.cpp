@@ -37,10 +37,14 @@ namespace {
 
 constexpr int kHelpTopicMainWindow = 4;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Menu captions show "&" as it is, not as an accelerator mark.
-QString Literal(const std::string& s) { return Q(s).replace("&", "&&"); }
+QString Literal(const std::string& s) {
+    return Q(s).replace("&", "&&");
+}
 
 std::string ProgramName(const std::string& programFile) {
     return LowerAscii(ExtractFileName(programFile));
@@ -53,14 +57,18 @@ TfrmHaupt::TfrmHaupt(AppServices& services, QWidget* parent)
       svc_(services),
       texts_(ReadUiLanguage(services.store)),
       reporter_(services.messages, texts_, ProgramName(services.programFile)),
-      buildContext_{services.fs, services.messages, texts_, services.random, reporter_, services.programFolder} {
+      buildContext_{services.fs,     services.messages, texts_,
+                    services.random, reporter_,         services.programFolder} {
     setObjectName("frmHaupt");
     reporter_.onTerminate = [this] { terminating_ = true; };
 
     // 750 x 540 on screens wider than 799 pixels, else 630 x 460; centred.
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    if (screen.width() > 799) resize(750, 540);
-    else resize(630, 460);
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
+                                                       : QRect(0, 0, 1024, 768);
+    if (screen.width() > 799)
+        resize(750, 540);
+    else
+        resize(630, 460);
     move(screen.center() - rect().center());
 
     CreateMenus();
@@ -108,11 +116,13 @@ void TfrmHaupt::CreateMenus() {
     menOeffnen->setShortcut(QKeySequence("Ctrl+O"));
     menSpeichern = menProjekt->addAction(QString(), this, [this] { sbSpeichernClick(); });
     menSpeichern->setShortcut(QKeySequence("Ctrl+S"));
-    menSpeichernUnter = menProjekt->addAction(QString(), this, [this] { menSpeichernUnterClick(); });
+    menSpeichernUnter =
+        menProjekt->addAction(QString(), this, [this] { menSpeichernUnterClick(); });
     menErstellen = menProjekt->addAction(QString(), this, [this] { sbErstellenClick(); });
     menTrennlinie1 = menProjekt->addSeparator();
     for (int i = 0; i < 5; ++i) {
-        menProjektLaden[i] = menProjekt->addAction(QString(), this, [this, i] { menProjektLadenClick(i); });
+        menProjektLaden[i] =
+            menProjekt->addAction(QString(), this, [this, i] { menProjektLadenClick(i); });
         menProjektLaden[i]->setObjectName(QString("menProjektLaden%1").arg(i + 1));
         menProjektLaden[i]->setVisible(false);
     }
@@ -135,7 +145,8 @@ void TfrmHaupt::CreateToolBar() {
     ToolBar->setMovable(false);
     ToolBar->setFixedHeight(42);
     ToolBar->setIconSize(QSize(16, 16));
-    auto button = [this](const char* name, QStyle::StandardPixmap icon, std::function<void()> handler) {
+    auto button = [this](const char* name, QStyle::StandardPixmap icon,
+                         std::function<void()> handler) {
         auto* b = new QToolButton(ToolBar);
         b->setObjectName(name);
         b->setAutoRaise(true);
@@ -148,7 +159,8 @@ void TfrmHaupt::CreateToolBar() {
     };
     sbNeu = button("sbNeu", QStyle::SP_FileIcon, [this] { sbNeuClick(); });
     sbOeffnen = button("sbOeffnen", QStyle::SP_DialogOpenButton, [this] { sbOeffnenClick(); });
-    sbSpeichern = button("sbSpeichern", QStyle::SP_DialogSaveButton, [this] { sbSpeichernClick(); });
+    sbSpeichern =
+        button("sbSpeichern", QStyle::SP_DialogSaveButton, [this] { sbSpeichernClick(); });
     ToolBar->addSeparator();
     // The options dialog is not part of this program yet: the button stays disabled.
     sbOptionen = button("sbOptionen", QStyle::SP_FileDialogDetailedView, nullptr);
@@ -265,14 +277,16 @@ void TfrmHaupt::menSprache2Click(int index) {
 
 void TfrmHaupt::ShowWelcomePage() {
     if (isVisible() && ExtractFileName(HTML->CurrentFile()) != kWelcomePseudoName) return;
-    QFile page(texts_.Language() == kGerman ? ":/welcome/intro_de.html" : ":/welcome/intro_en.html");
+    QFile page(texts_.Language() == kGerman ? ":/welcome/intro_de.html"
+                                            : ":/welcome/intro_en.html");
     if (!page.open(QIODevice::ReadOnly)) return;
     HTML->LoadText(page.readAll().toStdString(), svc_.programFolder + kWelcomePseudoName);
 }
 
 void TfrmHaupt::UpdateCaption() {
-    const std::string name =
-        settings_.ProjectFileName.empty() ? texts_.Text(128) : ExtractFileName(settings_.ProjectFileName);
+    const std::string name = settings_.ProjectFileName.empty()
+                                 ? texts_.Text(128)
+                                 : ExtractFileName(settings_.ProjectFileName);
     setWindowTitle(Q("Quobel - " + name));
 }
 
@@ -318,24 +332,32 @@ void TfrmHaupt::menAlsLeereVorlageClick() {
     HTML->Clear();
 }
 
-std::string TfrmHaupt::ProjectFilter() const { return "Quobel-" + texts_.Text(134) + " (*.qbp)|*.qbp"; }
+std::string TfrmHaupt::ProjectFilter() const {
+    return "Quobel-" + texts_.Text(134) + " (*.qbp)|*.qbp";
+}
 
 bool TfrmHaupt::ConfirmReplaceProject() {
     if (settings_.Saved) return true;
-    switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNoCancel)) {
-    case MessageAnswer::Yes: return sbSpeichernClick() == SaveOutcome::Saved;
-    case MessageAnswer::No: return true;
-    default: return false;
+    switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+                               MessageButtons::YesNoCancel)) {
+        case MessageAnswer::Yes:
+            return sbSpeichernClick() == SaveOutcome::Saved;
+        case MessageAnswer::No:
+            return true;
+        default:
+            return false;
     }
 }
 
 void TfrmHaupt::LoadProjectFile(const std::string& fileName) {
     ResetProject();
-    if (LoadProject(settings_, fileName, svc_.fs, svc_.messages, texts_) == LoadResult::Loaded) UpdateAfterLoad();
+    if (LoadProject(settings_, fileName, svc_.fs, svc_.messages, texts_) == LoadResult::Loaded)
+        UpdateAfterLoad();
 }
 
 void TfrmHaupt::sbOeffnenClick() {
-    std::optional<std::string> name = svc_.dialogs.OpenFile(this, ProjectFilter(), settings_.ProjectFileName);
+    std::optional<std::string> name =
+        svc_.dialogs.OpenFile(this, ProjectFilter(), settings_.ProjectFileName);
     if (!name || !ConfirmReplaceProject()) return;
     LoadProjectFile(Trim(*name));
 }
@@ -365,7 +387,8 @@ SaveOutcome TfrmHaupt::sbSpeichernClick() {
 }
 
 SaveOutcome TfrmHaupt::menSpeichernUnterClick() {
-    std::optional<std::string> name = svc_.dialogs.SaveFile(this, ProjectFilter(), settings_.ProjectFileName);
+    std::optional<std::string> name =
+        svc_.dialogs.SaveFile(this, ProjectFilter(), settings_.ProjectFileName);
     if (!name) return SaveOutcome::Cancelled;
     if (!SaveProject(settings_, WithProjectExtension(*name), svc_.fs, svc_.messages, texts_))
         return SaveOutcome::Failed;
@@ -382,7 +405,8 @@ void TfrmHaupt::AfterSave() {
 
 void TfrmHaupt::sbStartseiteClick() {
     const std::string filter = "HTML-" + texts_.Text(68) + " (*.htm; *.html)|*.htm;*.html";
-    std::optional<std::string> name = svc_.dialogs.OpenFile(this, filter, Trim(settings_.StartFile));
+    std::optional<std::string> name =
+        svc_.dialogs.OpenFile(this, filter, Trim(settings_.StartFile));
     if (!name) return;
     const std::string ext = UpperAscii(ExtractFileExt(Trim(*name)));
     if (ext != ".HTM" && ext != ".HTML") return;
@@ -409,7 +433,8 @@ BuildResult TfrmHaupt::sbErstellenClick() {
         setEnabled(true);
         // The window may close while its build still runs (an abandoned build); it is
         // released once the build has returned.
-        if (!window->Running() && buildWindow_.get() == window) buildWindow_.release()->deleteLater();
+        if (!window->Running() && buildWindow_.get() == window)
+            buildWindow_.release()->deleteLater();
     });
     window->show();
     const BuildResult result = window->BuildOutput();
@@ -449,10 +474,13 @@ void TfrmHaupt::RebuildRecentMenu() {
 }
 
 void TfrmHaupt::menHilfe2Click() {
-    ShowHelp(kHelpTopicMainWindow, "", svc_.programFolder, texts_, svc_.fs, svc_.messages, svc_.shell);
+    ShowHelp(kHelpTopicMainWindow, "", svc_.programFolder, texts_, svc_.fs, svc_.messages,
+             svc_.shell);
 }
 
-void TfrmHaupt::menQuobelHomepageClick() { svc_.shell.OpenDocument(kHomePage); }
+void TfrmHaupt::menQuobelHomepageClick() {
+    svc_.shell.OpenDocument(kHomePage);
+}
 
 void TfrmHaupt::menZurueckClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -471,7 +499,8 @@ void TfrmHaupt::menVorwaertsClick() {
 void TfrmHaupt::RegisterAssociation() {
     const std::string typeName = "Quobel-" + texts_.Text(106);
     RegisterFileAssociation(svc_.store, svc_.programFile, typeName);
-    if (!svc_.dataFolder.empty()) RegisterDesktopEntry(svc_.dataFolder, svc_.programHostFile, typeName);
+    if (!svc_.dataFolder.empty())
+        RegisterDesktopEntry(svc_.dataFolder, svc_.programHostFile, typeName);
 }
 
 StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& argsIn) {
@@ -505,9 +534,8 @@ StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& args
 
 void TfrmHaupt::EndAfterFatalReport() {
     // The report ends the program; an unsaved project gets its chance first.
-    if (!settings_.Saved &&
-        svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNo) ==
-            MessageAnswer::Yes)
+    if (!settings_.Saved && svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+                                               MessageButtons::YesNo) == MessageAnswer::Yes)
         sbSpeichernClick();
     closeWithoutQuestion_ = true;
     close();
@@ -520,17 +548,21 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closeWithoutQuestion_ && !settings_.Saved) {
-        switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question, MessageButtons::YesNoCancel)) {
-        case MessageAnswer::Yes:
-            // A cancelled "Save as" still closes; a failed write keeps the window (and the
-            // work) open.
-            if (sbSpeichernClick() == SaveOutcome::Failed) {
+        switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+                                   MessageButtons::YesNoCancel)) {
+            case MessageAnswer::Yes:
+                // A cancelled "Save as" still closes; a failed write keeps the window (and the
+                // work) open.
+                if (sbSpeichernClick() == SaveOutcome::Failed) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            case MessageAnswer::No:
+                break;
+            default:
                 event->ignore();
                 return;
-            }
-            break;
-        case MessageAnswer::No: break;
-        default: event->ignore(); return;
         }
     }
     SaveRecentProjects(svc_.store, recent_);

@@ -39,7 +39,7 @@ inline constexpr const char* kHomePage = "https://www.quobel.org/";
 
 class TfrmHaupt : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmHaupt(AppServices& services, QWidget* parent = nullptr);
     ~TfrmHaupt() override;
 
@@ -105,10 +105,10 @@ public:
     QAction* menVorwaerts = nullptr;
     QLabel* StatusPanel = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateMenus();
     void CreateToolBar();
     void ConnectPreview();

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef QUOBEL_WITH_GUI
-    if (!quobel::IsConsoleCommand(args) && quobel::DisplayAvailable()) return quobel::RunGui(argc, argv);
+    if (!quobel::IsConsoleCommand(args) && quobel::DisplayAvailable())
+        return quobel::RunGui(argc, argv);
 #endif
     return quobel::RunCommandLine(args);
 }

@@ -45,14 +45,15 @@ bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
         // Show the file through the view's own scheme, like any other local page.
         QUrl mapped = UrlOfPath(PathOfFileUrl(url));
         mapped.setFragment(url.fragment());
-        QMetaObject::invokeMethod(this, [this, mapped] { load(mapped); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, mapped] { load(mapped); }, Qt::QueuedConnection);
         return false;
     }
     return true;
 }
 
-void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
-                                        int, const QString&) {
+void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                        const QString&) {
     view_.ScriptMessage(message);
 }
 

@@ -9,17 +9,17 @@ class HtmlView;
 
 class HtmlPage : public QWebEnginePage {
     Q_OBJECT
-public:
+  public:
     HtmlPage(QWebEngineProfile* profile, HtmlView& view);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override;
     // target="_blank" and window.open stay in the preview.
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
 
-private:
+  private:
     HtmlView& view_;
 };
 

@@ -115,17 +115,27 @@ void HtmlView::Clear() {
     if (onHistoryChange) onHistoryChange();
 }
 
-std::string HtmlView::CurrentFile() const { return PathOfUrl(page_->url()); }
+std::string HtmlView::CurrentFile() const {
+    return PathOfUrl(page_->url());
+}
 
 std::string HtmlView::ExpandLink(const std::string& link) const {
     const std::string current = CurrentFile();
     return FullPath(link, current.empty() ? std::string() : ExtractFilePath(current));
 }
 
-bool HtmlView::CanGoBack() const { return page_->history()->canGoBack(); }
-bool HtmlView::CanGoForward() const { return page_->history()->canGoForward(); }
-void HtmlView::GoBack() { page_->triggerAction(QWebEnginePage::Back); }
-void HtmlView::GoForward() { page_->triggerAction(QWebEnginePage::Forward); }
+bool HtmlView::CanGoBack() const {
+    return page_->history()->canGoBack();
+}
+bool HtmlView::CanGoForward() const {
+    return page_->history()->canGoForward();
+}
+void HtmlView::GoBack() {
+    page_->triggerAction(QWebEnginePage::Back);
+}
+void HtmlView::GoForward() {
+    page_->triggerAction(QWebEnginePage::Forward);
+}
 
 void HtmlView::SetContextMenu(QMenu* menu) {
     engine_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -133,7 +143,9 @@ void HtmlView::SetContextMenu(QMenu* menu) {
             [this, menu](const QPoint& at) { menu->popup(engine_->mapToGlobal(at)); });
 }
 
-QWidget* HtmlView::FocusTarget() const { return engine_->focusProxy() ? engine_->focusProxy() : engine_; }
+QWidget* HtmlView::FocusTarget() const {
+    return engine_->focusProxy() ? engine_->focusProxy() : engine_;
+}
 
 void HtmlView::WatchFocusProxy() {
     // The engine draws into a child widget that it creates with the first page; mouse and
@@ -148,18 +160,18 @@ void HtmlView::WatchFocusProxy() {
 bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedProxy_) {
         switch (event->type()) {
-        case QEvent::MouseMove:
-            if (onMouseMove) onMouseMove();
-            break;
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (onKeyDown && onKeyDown(key->key(), key->modifiers())) return true;
-            break;
-        }
-        case QEvent::ToolTip:
-            return true;  // titles are shown by the owner's hint
-        default:
-            break;
+            case QEvent::MouseMove:
+                if (onMouseMove) onMouseMove();
+                break;
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (onKeyDown && onKeyDown(key->key(), key->modifiers())) return true;
+                break;
+            }
+            case QEvent::ToolTip:
+                return true;  // titles are shown by the owner's hint
+            default:
+                break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -173,10 +185,13 @@ void HtmlView::ScriptMessage(const QString& message) {
     if (message.startsWith(QLatin1String(kFormMessage))) {
         const QJsonObject o =
             QJsonDocument::fromJson(message.mid(int(strlen(kFormMessage))).toUtf8()).object();
-        FormSubmission form{o["action"].toString().toStdString(), o["target"].toString().toStdString(),
-                            o["enctype"].toString().toStdString(), o["method"].toString().toStdString(),
+        FormSubmission form{o["action"].toString().toStdString(),
+                            o["target"].toString().toStdString(),
+                            o["enctype"].toString().toStdString(),
+                            o["method"].toString().toStdString(),
                             {}};
-        for (const QJsonValue& r : o["results"].toArray()) form.results.push_back(r.toString().toStdString());
+        for (const QJsonValue& r : o["results"].toArray())
+            form.results.push_back(r.toString().toStdString());
         if (onFormSubmit) onFormSubmit(form);
     }
 }

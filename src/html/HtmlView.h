@@ -32,7 +32,7 @@ struct FormSubmission {
 
 class HtmlView : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Must run before the application object exists.
     static void RegisterScheme();
 
@@ -69,20 +69,21 @@ public:
     IncludeAnswer onInclude;
     // source: "?name" for a query source, else the file's full path; document: the page
     // that asks. No answer means the view serves the file itself.
-    std::function<std::optional<std::string>(const std::string& source, const std::string& document)>
+    std::function<std::optional<std::string>(const std::string& source,
+                                             const std::string& document)>
         onImageRequest;
     std::function<void()> onHistoryChange;
     std::function<void()> onMouseMove;
     // Returns true when the key was used.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onKeyDown;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void loadFinished(bool ok);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class HtmlPage;
     friend class SchemeHandler;
     void WatchFocusProxy();

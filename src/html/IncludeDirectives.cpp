@@ -15,8 +15,8 @@ std::string ExpandIncludes(std::string_view page, const IncludeAnswer& answer) {
         if (start == std::string_view::npos) break;
         size_t end = page.find(kClose, start + kOpen.size());
         if (end == std::string_view::npos) break;
-        std::vector<std::string> words =
-            SplitParameters(std::string(page.substr(start + kOpen.size(), end - start - kOpen.size())));
+        std::vector<std::string> words = SplitParameters(
+            std::string(page.substr(start + kOpen.size(), end - start - kOpen.size())));
         out.append(page.substr(pos, start - pos));
         if (!words.empty()) {
             std::string command = words.front();

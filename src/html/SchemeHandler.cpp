@@ -14,7 +14,9 @@ namespace quobel {
 
 namespace {
 
-bool IsPage(const std::string& ext) { return ext == ".HTM" || ext == ".HTML"; }
+bool IsPage(const std::string& ext) {
+    return ext == ".HTM" || ext == ".HTML";
+}
 bool IsImage(const std::string& ext) {
     return ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".BMP" || ext == ".PNG";
 }

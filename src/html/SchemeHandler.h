@@ -10,11 +10,11 @@ class HtmlView;
 
 class SchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
-public:
+  public:
     explicit SchemeHandler(HtmlView& view, QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     HtmlView& view_;
 };
 

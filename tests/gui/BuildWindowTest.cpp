@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "GuiTests.h"
 #include "GuiTestSupport.h"
+#include "GuiTests.h"
 #include "app/TfrmDateiListe.h"
 #include "app/TfrmErstellen.h"
 #include "build/Container.h"
@@ -37,7 +37,8 @@ std::unique_ptr<TfrmHaupt> OpenProject(GuiWorld& world, const std::string& proje
 // Files in a folder other than the given ones (temporary files left behind).
 std::vector<std::string> FolderFiles(const std::string& hostFolder) {
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(hostFolder)) names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(hostFolder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -45,14 +46,15 @@ std::vector<std::string> FolderFiles(const std::string& hostFolder) {
 // Reads one file through another file system and fails on one name: the failure no
 // operating-system code explains.
 class FailingReadFileSystem : public HostFileSystem {
-public:
+  public:
     explicit FailingReadFileSystem(std::string failing) : failing_(std::move(failing)) {}
     std::string ReadFile(std::string_view path) override {
-        if (EqualsNoCase(ExtractFileName(path), failing_)) throw std::logic_error("unexpected state");
+        if (EqualsNoCase(ExtractFileName(path), failing_))
+            throw std::logic_error("unexpected state");
         return HostFileSystem::ReadFile(path);
     }
 
-private:
+  private:
     std::string failing_;
 };
 
@@ -60,11 +62,11 @@ private:
 
 class BuildWindowTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void buildToFinishedAndFileList() {
         GuiWorld world;
-        const std::string index = HostToWindows(world.Write(
-            "site/Index.htm", "<a href=\"b.htm\">b</a><img src=\"pics/p.gif\">"));
+        const std::string index = HostToWindows(
+            world.Write("site/Index.htm", "<a href=\"b.htm\">b</a><img src=\"pics/p.gif\">"));
         world.Write("site/b.htm", "<p>b</p>");
         world.Write("site/pics/p.gif", "GIF89a");
         const std::string output = world.Win("out/Site.qbk");
@@ -126,15 +128,21 @@ private Q_SLOTS:
             char name[32];
             std::snprintf(name, sizeof name, "site/p%03d.htm", i);
             std::string page = "<html><body><h1>Page " + std::to_string(i) + "</h1>";
-            if (i + 1 < pages) page += "<a href=\"p" + std::string(i + 1 < 10 ? "00" : i + 1 < 100 ? "0" : "") +
-                                       std::to_string(i + 1) + ".htm\">next</a>";
+            if (i + 1 < pages)
+                page += "<a href=\"p" +
+                        std::string(i + 1 < 10    ? "00"
+                                    : i + 1 < 100 ? "0"
+                                                  : "") +
+                        std::to_string(i + 1) + ".htm\">next</a>";
             page += "<img src=\"img" + std::to_string(i) + ".gif\"></body></html>";
             world.Write(name, page);
-            world.Write("site/img" + std::to_string(i) + ".gif", "GIF89a" + image + std::to_string(i));
+            world.Write("site/img" + std::to_string(i) + ".gif",
+                        "GIF89a" + image + std::to_string(i));
         }
         const std::string output = world.Win("out/big.qbk");
         world.Write("out/old.txt", "keep me");
-        auto w = OpenProject(world, HostToWindows(world.WriteProject("big.qbp", world.Win("site/p000.htm"), output)));
+        auto w = OpenProject(world, HostToWindows(world.WriteProject(
+                                        "big.qbp", world.Win("site/p000.htm"), output)));
 
         // Cancel once the build is under way (page or image 5 or later stored).
         QTimer poll;
@@ -143,7 +151,8 @@ private Q_SLOTS:
         poll.setInterval(1);
         connect(&poll, &QTimer::timeout, [&] {
             TfrmErstellen* b = w->BuildWindow();
-            const QRegularExpressionMatch m = QRegularExpression("(?:p|img)0*(\\d+)\\.(?:htm|gif)").match(b ? b->pnlAktuelleDatei->text() : "");
+            const QRegularExpressionMatch m = QRegularExpression("(?:p|img)0*(\\d+)\\.(?:htm|gif)")
+                                                  .match(b ? b->pnlAktuelleDatei->text() : "");
             if (!clicked && m.hasMatch() && m.captured(1).toInt() >= 5) {
                 stoppedAt = m.captured(1).toInt();
                 clicked = true;
@@ -194,7 +203,8 @@ private Q_SLOTS:
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
         QCOMPARE(int(world.messages.calls.size()), 1);
         QCOMPARE(world.messages.calls[0].caption, t.Text(137));
-        QCOMPARE(world.messages.calls[0].text, "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(60));
+        QCOMPARE(world.messages.calls[0].text,
+                 "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(60));
         QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
         QVERIFY(world.shell.programs.empty());
 
@@ -230,7 +240,8 @@ private Q_SLOTS:
     void missingStartPage() {
         GuiWorld world;
         const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
-        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, world.Win("o.qbk"))));
+        auto w = OpenProject(world,
+                             HostToWindows(world.WriteProject("p.qbp", index, world.Win("o.qbk"))));
         std::filesystem::remove(world.dir.path() + "/site/index.htm");
         QCOMPARE(w->sbErstellenClick(), BuildResult::Failed);
         QCOMPARE(world.messages.calls.back().text, Texts().Text(20));
@@ -248,11 +259,14 @@ private Q_SLOTS:
     void fatalReportOffersToSave() {
         QFETCH(bool, save);
         GuiWorld world("", std::make_unique<FailingReadFileSystem>("p.gif"));
-        const std::string index = HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
-        const std::string other = HostToWindows(world.Write("site/other.htm", "<img src=\"p.gif\">"));
+        const std::string index =
+            HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
+        const std::string other =
+            HostToWindows(world.Write("site/other.htm", "<img src=\"p.gif\">"));
         world.Write("site/p.gif", "GIF89a");
         world.Write("out/.keep", "");
-        const std::string project = HostToWindows(world.WriteProject("p.qbp", index, world.Win("out/o.qbk")));
+        const std::string project =
+            HostToWindows(world.WriteProject("p.qbp", index, world.Win("out/o.qbk")));
         auto w = OpenProject(world, project);
         world.dialogs.choices = {other};
         w->sbStartseiteClick();  // now unsaved
@@ -272,7 +286,9 @@ private Q_SLOTS:
     }
 };
 
-QObject* MakeBuildWindowTest() { return new BuildWindowTest; }
+QObject* MakeBuildWindowTest() {
+    return new BuildWindowTest;
+}
 
 }  // namespace quobel::test
 

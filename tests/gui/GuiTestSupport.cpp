@@ -46,10 +46,14 @@ GuiWorld::GuiWorld(const std::string& language, std::unique_ptr<HostFileSystem> 
                dir.path() + "/program/quobel",
                dir.path() + "/data"} {
     dir.Write("program/Branding/qmark.gif", "GIF89a");
-    if (!language.empty()) store.OpenKey(SettingsRoot::LocalMachine, kProgramKey, true)->WriteString("Language", language);
+    if (!language.empty())
+        store.OpenKey(SettingsRoot::LocalMachine, kProgramKey, true)
+            ->WriteString("Language", language);
 }
 
-std::string GuiWorld::Win(const std::string& relative) const { return HostToWindows(dir.path() + "/" + relative); }
+std::string GuiWorld::Win(const std::string& relative) const {
+    return HostToWindows(dir.path() + "/" + relative);
+}
 
 std::unique_ptr<TfrmHaupt> GuiWorld::MakeWindow() {
     auto window = std::make_unique<TfrmHaupt>(services);
@@ -115,6 +119,8 @@ bool ClickElement(HtmlView& view, const QString& id) {
     return true;
 }
 
-QString PageText(HtmlView& view) { return RunJs(view, "document.body ? document.body.innerText : ''").toString(); }
+QString PageText(HtmlView& view) {
+    return RunJs(view, "document.body ? document.body.innerText : ''").toString();
+}
 
 }  // namespace quobel::test

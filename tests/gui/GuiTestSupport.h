@@ -27,19 +27,24 @@ namespace quobel::test {
 
 // Answers open and save dialogs from a script; nothing left means the author cancelled.
 class ScriptedFileDialogs : public FileDialogs {
-public:
-    std::optional<std::string> OpenFile(QWidget*, const std::string& filter, const std::string& initial) override;
-    std::optional<std::string> SaveFile(QWidget*, const std::string& filter, const std::string& initial) override;
+  public:
+    std::optional<std::string> OpenFile(QWidget*, const std::string& filter,
+                                        const std::string& initial) override;
+    std::optional<std::string> SaveFile(QWidget*, const std::string& filter,
+                                        const std::string& initial) override;
     std::deque<std::optional<std::string>> choices;
     std::vector<std::string> filters, initialNames;
 };
 
 struct GuiWorld {
     // language: what the settings store says at start ("" for nothing stored).
-    explicit GuiWorld(const std::string& language = "", std::unique_ptr<HostFileSystem> files = nullptr);
+    explicit GuiWorld(const std::string& language = "",
+                      std::unique_ptr<HostFileSystem> files = nullptr);
     // A host path below the world's folder, in Windows form.
     std::string Win(const std::string& relative) const;
-    std::string Write(const std::string& relative, const std::string& data) const { return dir.Write(relative, data); }
+    std::string Write(const std::string& relative, const std::string& data) const {
+        return dir.Write(relative, data);
+    }
     std::unique_ptr<TfrmHaupt> MakeWindow();
     // A project file with the given start page and output, saved under relative.
     std::string WriteProject(const std::string& relative, const std::string& startFile,

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "GuiTests.h"
 #include "GuiTestSupport.h"
+#include "GuiTests.h"
 #include "app/TfrmErstellen.h"
 #include "build/Container.h"
 #include "html/HtmlView.h"
@@ -25,8 +25,8 @@ namespace {
 // "Save, Save as, Start page, Create" as 1 and 0; Options stays off until it has a dialog.
 QString States(TfrmHaupt& w) {
     QString s;
-    for (bool on : {w.sbSpeichern->isEnabled(), w.menSpeichernUnter->isEnabled(), w.sbStartseite->isEnabled(),
-                    w.sbErstellen->isEnabled()})
+    for (bool on : {w.sbSpeichern->isEnabled(), w.menSpeichernUnter->isEnabled(),
+                    w.sbStartseite->isEnabled(), w.sbErstellen->isEnabled()})
         s += on ? '1' : '0';
     // The toolbar button and its menu twin always agree.
     if (w.sbSpeichern->isEnabled() != w.menSpeichern->isEnabled()) s += " save twins differ";
@@ -50,7 +50,9 @@ std::string StoredLanguage(GuiWorld& world) {
 // A small complete project: index.htm (linking b.htm, showing p.gif) and its project file.
 struct Site {
     explicit Site(GuiWorld& world) : w(world) {
-        index = HostToWindows(w.Write("site/index.htm", "<html><body><a href=\"b.htm\">b</a><img src=\"p.gif\"></body></html>"));
+        index = HostToWindows(
+            w.Write("site/index.htm",
+                    "<html><body><a href=\"b.htm\">b</a><img src=\"p.gif\"></body></html>"));
         w.Write("site/b.htm", "<p>b</p>");
         w.Write("site/p.gif", "GIF89a-not-really");
         output = w.Win("out/site.qbk");
@@ -66,7 +68,7 @@ struct Site {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void startUp_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("caption");
@@ -74,12 +76,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("create");
         QTest::addColumn<QStringList>("languages");
         QTest::addColumn<QString>("welcome");
-        QTest::newRow("nothing stored: English") << "" << "Quobel - untitled" << "Project" << "Create"
-                                                 << QStringList{"English*", "German"} << "A cordial welcome to Quobel!";
-        QTest::newRow("Deutsch with blanks") << "  deutsch " << "Quobel - " << "Projekt" << "Erstellen"
-                                             << QStringList{"Englisch", "Deutsch*"} << "Herzlich willkommen bei Quobel!";
-        QTest::newRow("German is no stored value") << "German" << "Quobel - untitled" << "Project" << "Create"
-                                                   << QStringList{"English*", "German"} << "A cordial welcome";
+        QTest::newRow("nothing stored: English")
+            << ""
+            << "Quobel - untitled"
+            << "Project"
+            << "Create" << QStringList{"English*", "German"} << "A cordial welcome to Quobel!";
+        QTest::newRow("Deutsch with blanks") << "  deutsch "
+                                             << "Quobel - "
+                                             << "Projekt"
+                                             << "Erstellen" << QStringList{"Englisch", "Deutsch*"}
+                                             << "Herzlich willkommen bei Quobel!";
+        QTest::newRow("German is no stored value")
+            << "German"
+            << "Quobel - untitled"
+            << "Project"
+            << "Create" << QStringList{"English*", "German"} << "A cordial welcome";
     }
     void startUp() {
         QFETCH(QString, stored);
@@ -146,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QString("Quobel - site.qbp"));
         QCOMPARE(States(*w), QString("0111"));
         QCOMPARE(w->RecentProjects().front(), LowerAscii(site.project));
-        QCOMPARE(w->menProjektLaden[0]->text().toStdString(), ShortenRecentCaption(LowerAscii(site.project)));
+        QCOMPARE(w->menProjektLaden[0]->text().toStdString(),
+                 ShortenRecentCaption(LowerAscii(site.project)));
         QVERIFY(WaitForPage(*w->Preview(), "index.htm"));
 
         // Save as without an extension gets ".qbp"; the file reads back with the same settings.
@@ -192,15 +204,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("states");  // Save, Save as, Start page, Create
         QTest::newRow("program start") << QStringList{} << "0000";
         QTest::newRow("blank template") << QStringList{"blank"} << "1110";
-        QTest::newRow("blank, start page: still incomplete") << QStringList{"blank", "startpage"} << "1110";
-        QTest::newRow("blank, a .txt start page is ignored") << QStringList{"blank", "starttxt"} << "1110";
+        QTest::newRow("blank, start page: still incomplete")
+            << QStringList{"blank", "startpage"} << "1110";
+        QTest::newRow("blank, a .txt start page is ignored")
+            << QStringList{"blank", "starttxt"} << "1110";
         QTest::newRow("load of a complete project") << QStringList{"open"} << "0111";
         QTest::newRow("load of an incomplete project") << QStringList{"openIncomplete"} << "0110";
         QTest::newRow("load, start page") << QStringList{"open", "startpage"} << "1111";
-        QTest::newRow("load, start page, save") << QStringList{"open", "startpage", "save"} << "0111";
-        QTest::newRow("incomplete, start page: Create stays off") << QStringList{"openIncomplete", "startpage"} << "1110";
+        QTest::newRow("load, start page, save")
+            << QStringList{"open", "startpage", "save"} << "0111";
+        QTest::newRow("incomplete, start page: Create stays off")
+            << QStringList{"openIncomplete", "startpage"} << "1110";
         QTest::newRow("load, then blank template resets") << QStringList{"open", "blank"} << "1110";
-        QTest::newRow("failed load leaves a new project") << QStringList{"open", "openBad"} << "0110";
+        QTest::newRow("failed load leaves a new project")
+            << QStringList{"open", "openBad"} << "0110";
     }
     void enabledStates() {
         QFETCH(QStringList, events);
@@ -212,15 +229,18 @@ private Q_SLOTS:
         for (const QString& e : events) {
             if (e == "blank") w->menAlsLeereVorlageClick();
             if (e == "startpage" || e == "starttxt") {
-                world.dialogs.choices = {e == "startpage" ? site.index : HostToWindows(world.Write("site/readme.txt", "x"))};
+                world.dialogs.choices = {e == "startpage"
+                                             ? site.index
+                                             : HostToWindows(world.Write("site/readme.txt", "x"))};
                 const std::string before = w->Project().StartFile;
                 w->sbStartseiteClick();
                 QCOMPARE(w->Project().StartFile, e == "startpage" ? site.index : before);
             }
             if (e == "open" || e == "openIncomplete" || e == "openBad") {
                 world.dialogs.choices = {e == "open" ? site.project
-                                         : e == "openIncomplete" ? site.incomplete
-                                                                 : HostToWindows(world.Write("bad.qbp", "nothing"))};
+                                         : e == "openIncomplete"
+                                             ? site.incomplete
+                                             : HostToWindows(world.Write("bad.qbp", "nothing"))};
                 w->sbOeffnenClick();
             }
             if (e == "save") QVERIFY(w->sbSpeichernClick() == SaveOutcome::Saved);
@@ -254,7 +274,8 @@ private Q_SLOTS:
 
         // Closing writes the list back.
         w->close();
-        QCOMPARE(LoadRecentProjects(world.store), std::vector<std::string>{LowerAscii(site.project)});
+        QCOMPARE(LoadRecentProjects(world.store),
+                 std::vector<std::string>{LowerAscii(site.project)});
     }
 
     // Open and the recent entries ask before an unsaved project is replaced.
@@ -264,9 +285,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<bool>("savedFirst");
         for (QString how : {"open", "recent"}) {
-            QTest::newRow(qPrintable(how + ": Cancel keeps the project")) << how << int(MessageAnswer::Cancel) << false << false;
-            QTest::newRow(qPrintable(how + ": No discards it")) << how << int(MessageAnswer::No) << true << false;
-            QTest::newRow(qPrintable(how + ": Yes saves it first")) << how << int(MessageAnswer::Yes) << true << true;
+            QTest::newRow(qPrintable(how + ": Cancel keeps the project"))
+                << how << int(MessageAnswer::Cancel) << false << false;
+            QTest::newRow(qPrintable(how + ": No discards it"))
+                << how << int(MessageAnswer::No) << true << false;
+            QTest::newRow(qPrintable(how + ": Yes saves it first"))
+                << how << int(MessageAnswer::Yes) << true << true;
         }
     }
     void saveQuestionBeforeReplacing() {
@@ -285,10 +309,14 @@ private Q_SLOTS:
 
         world.messages.answers = {MessageAnswer(answer)};
         const std::string mine = world.Win("projects/mine.qbp");
-        if (how == "open") world.dialogs.choices = {site.project, mine};
-        else world.dialogs.choices = {mine};
-        if (how == "open") w->sbOeffnenClick();
-        else w->menProjektLaden[0]->trigger();
+        if (how == "open")
+            world.dialogs.choices = {site.project, mine};
+        else
+            world.dialogs.choices = {mine};
+        if (how == "open")
+            w->sbOeffnenClick();
+        else
+            w->menProjektLaden[0]->trigger();
 
         QCOMPARE(int(world.messages.calls.size()), 1);
         QCOMPARE(world.messages.calls[0].text, Texts().Text(95));
@@ -302,8 +330,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saveAs");  // the "Save as" choice; "" cancels it
         QTest::addColumn<bool>("closes");
         QTest::newRow("Yes, saved") << int(MessageAnswer::Yes) << "projects/p.qbp" << true;
-        QTest::newRow("Yes, Save as cancelled: closes all the same") << int(MessageAnswer::Yes) << "" << true;
-        QTest::newRow("Yes, the save fails: stays with the work") << int(MessageAnswer::Yes) << "no/such/p.qbp" << false;
+        QTest::newRow("Yes, Save as cancelled: closes all the same")
+            << int(MessageAnswer::Yes) << "" << true;
+        QTest::newRow("Yes, the save fails: stays with the work")
+            << int(MessageAnswer::Yes) << "no/such/p.qbp" << false;
         QTest::newRow("No: closes unsaved") << int(MessageAnswer::No) << "" << true;
         QTest::newRow("Cancel: stays") << int(MessageAnswer::Cancel) << "" << false;
     }
@@ -335,11 +365,13 @@ private Q_SLOTS:
         QVERIFY(world.messages.calls.empty());
         QCOMPARE(int(world.shell.programs.size()), 1);
         QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "QbkView.EXE");
-        QCOMPARE(world.shell.programs[0].second, "\"" + world.services.programFolder + "HILFE.QBK\" !1|2|3|4");
+        QCOMPARE(world.shell.programs[0].second,
+                 "\"" + world.services.programFolder + "HILFE.QBK\" !1|2|3|4");
         QCOMPARE(w->menHilfe2->shortcut(), QKeySequence(Qt::Key_F1));
         w->menQuobelHomepage->trigger();
         QCOMPARE(world.shell.documents, std::vector<std::string>{kHomePage});
-        QCOMPARE(w->menUeberQuobel->text(), QString::fromStdString(Texts(kGerman).Text(126) + " Quobel"));
+        QCOMPARE(w->menUeberQuobel->text(),
+                 QString::fromStdString(Texts(kGerman).Text(126) + " Quobel"));
     }
 
     void commandLine() {
@@ -356,7 +388,8 @@ private Q_SLOTS:
             const Container c = ReadContainer(world.fs.ReadFile(site.output));
             QCOMPARE(int(c.entries.size()), 4);
             // The /c run registers no association.
-            QVERIFY(!world.fs.FileExists(HostToWindows(world.dir.path() + "/data/applications/quobel.desktop")));
+            QVERIFY(!world.fs.FileExists(
+                HostToWindows(world.dir.path() + "/data/applications/quobel.desktop")));
         }
         {  // An incomplete project builds nothing and ends with 1.
             GuiWorld world;
@@ -377,8 +410,10 @@ private Q_SLOTS:
             auto key = world.store.OpenKey(SettingsRoot::ClassesRoot, ".qbp", false);
             QVERIFY(key);
             QCOMPARE(key->ReadString("").value_or(""), std::string("Quobel"));
-            QVERIFY(world.fs.FileExists(HostToWindows(world.dir.path() + "/data/applications/quobel.desktop")));
-            QVERIFY(world.fs.FileExists(HostToWindows(world.dir.path() + "/data/mime/packages/quobel.xml")));
+            QVERIFY(world.fs.FileExists(
+                HostToWindows(world.dir.path() + "/data/applications/quobel.desktop")));
+            QVERIFY(world.fs.FileExists(
+                HostToWindows(world.dir.path() + "/data/mime/packages/quobel.xml")));
         }
         {  // A project named on the command line opens.
             GuiWorld world;
@@ -391,7 +426,9 @@ private Q_SLOTS:
     }
 };
 
-QObject* MakeMainWindowTest() { return new MainWindowTest; }
+QObject* MakeMainWindowTest() {
+    return new MainWindowTest;
+}
 
 }  // namespace quobel::test
 

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "GuiTests.h"
 #include "GuiTestSupport.h"
+#include "GuiTests.h"
 #include "app/PreviewHint.h"
 #include "html/HtmlView.h"
 #include "platform/Paths.h"
@@ -42,7 +42,7 @@ struct PreviewSite {
 
 class PreviewTest : public QObject {
     Q_OBJECT
-private:
+  private:
     GuiWorld* world_ = nullptr;
     std::unique_ptr<TfrmHaupt> window_;
     std::unique_ptr<PreviewSite> site_;
@@ -53,7 +53,7 @@ private:
         return WaitForPage(View(), "index.htm");
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         world_ = new GuiWorld;
         site_ = std::make_unique<PreviewSite>(*world_);
@@ -79,9 +79,12 @@ private Q_SLOTS:
     void linksTheViewDoesNotShow_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("shell");  // "" for nothing at all
-        QTest::newRow("missing page: nothing") << "gone" << "";
-        QTest::newRow("mailto: the shell") << "mail" << "mailto:hello@example.org";
-        QTest::newRow("local PDF: its program") << "pdf" << "doc.pdf";
+        QTest::newRow("missing page: nothing") << "gone"
+                                               << "";
+        QTest::newRow("mailto: the shell") << "mail"
+                                           << "mailto:hello@example.org";
+        QTest::newRow("local PDF: its program") << "pdf"
+                                                << "doc.pdf";
     }
     void linksTheViewDoesNotShow() {
         QFETCH(QString, id);
@@ -95,12 +98,15 @@ private Q_SLOTS:
             QTest::qWait(500);
             QVERIFY(world_->shell.documents.empty());
         }
-        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())), QString("index.htm"));
+        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())),
+                 QString("index.htm"));
     }
 
     void refreshDirectiveIsHonoured() {
-        const std::string page = HostToWindows(world_->Write(
-            "site/refresh.htm", "<html><head><meta http-equiv=\"refresh\" content=\"0; url=sub/b.htm\"></head></html>"));
+        const std::string page =
+            HostToWindows(world_->Write("site/refresh.htm",
+                                        "<html><head><meta http-equiv=\"refresh\" content=\"0; "
+                                        "url=sub/b.htm\"></head></html>"));
         View().LoadFile(page);
         QVERIFY(WaitForPage(View(), "b.htm"));
     }
@@ -108,7 +114,8 @@ private Q_SLOTS:
     void anchorScrollsWithinThePage() {
         QVERIFY(ClickElement(View(), "anchor"));
         QVERIFY(WaitFor([&] { return RunJs(View(), "window.scrollY").toDouble() > 500; }));
-        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())), QString("index.htm"));
+        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())),
+                 QString("index.htm"));
         QVERIFY(world_->shell.documents.empty());
     }
 
@@ -119,18 +126,21 @@ private Q_SLOTS:
         QVERIFY(ClickElement(View(), "go"));
         QVERIFY(WaitFor([&] { return !world_->shell.documents.empty(); }));
         QCOMPARE(world_->shell.documents[0], std::string("HTTPS://find.example/q?q=a+b"));
-        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())), QString("index.htm"));
+        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())),
+                 QString("index.htm"));
     }
 
     void includeDirectives() {
         QCOMPARE(RunJs(View(), "document.getElementById('year').textContent").toString(),
                  QString::number(QDate::currentDate().year()));
-        QCOMPARE(RunJs(View(), "document.getElementById('none').textContent").toString(), QString());
+        QCOMPARE(RunJs(View(), "document.getElementById('none').textContent").toString(),
+                 QString());
     }
 
     void images() {
         auto width = [&](const char* id) {
-            return RunJs(View(), QString("document.getElementById('%1').naturalWidth").arg(id)).toInt();
+            return RunJs(View(), QString("document.getElementById('%1').naturalWidth").arg(id))
+                .toInt();
         };
         QVERIFY(WaitFor([&] { return width("logo") > 0 && width("pic") > 0; }));
         QCOMPARE(width("logo"), 115);  // ?LOGO from the program
@@ -158,7 +168,8 @@ private Q_SLOTS:
     void linkUnderTheMouseInTheStatusBar() {
         const QPoint at = CentreOf(View(), "mail");
         QTest::mouseMove(View().FocusTarget(), at);
-        QVERIFY(WaitFor([&] { return window_->StatusPanel->text() == "mailto:hello@example.org"; }));
+        QVERIFY(
+            WaitFor([&] { return window_->StatusPanel->text() == "mailto:hello@example.org"; }));
         QTest::mouseMove(View().FocusTarget(), CentreOf(View(), "plain"));
         QVERIFY(WaitFor([&] { return window_->StatusPanel->text().isEmpty(); }));
     }
@@ -197,7 +208,9 @@ private Q_SLOTS:
     }
 };
 
-QObject* MakePreviewTest() { return new PreviewTest; }
+QObject* MakePreviewTest() {
+    return new PreviewTest;
+}
 
 }  // namespace quobel::test
 

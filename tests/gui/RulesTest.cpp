@@ -2,8 +2,8 @@
 // shortening, help parameters and messages, dialog filters, preview URLs.
 #include <QTest>
 
-#include "GuiTests.h"
 #include "GuiTestSupport.h"
+#include "GuiTests.h"
 #include "app/FileDialogs.h"
 #include "app/PathShortening.h"
 #include "app/PreviewRules.h"
@@ -17,7 +17,7 @@ namespace quobel::test {
 
 class RulesTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void answerLink_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("handled");
@@ -29,9 +29,11 @@ private Q_SLOTS:
         QTest::newRow("relative existing image") << "pics/p.gif" << false << "";
         QTest::newRow("missing page does nothing") << site + "gone.htm" << true << "";
         QTest::newRow("mailto goes to the shell") << "mailto:a@b.org" << true << "mailto:a@b.org";
-        QTest::newRow("web address goes to the shell") << "http://example.org/x#y" << true << "http://example.org/x";
+        QTest::newRow("web address goes to the shell")
+            << "http://example.org/x#y" << true << "http://example.org/x";
         QTest::newRow("local PDF to its program") << site + "doc.pdf" << true << site + "doc.pdf";
-        QTest::newRow("missing PDF to the shell as well") << "gone.pdf" << true << site + "gone.pdf";
+        QTest::newRow("missing PDF to the shell as well")
+            << "gone.pdf" << true << site + "gone.pdf";
     }
     void answerLink() {
         QFETCH(QString, target);
@@ -51,36 +53,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("address");  // "-" for a form left alone
-        QTest::newRow("GET to https in capitals") << " Get " << "" << " HTTPS://find.example/q " << "HTTPS://find.example/q?a=1&b=x+y";
-        QTest::newRow("http") << "get" << "  " << "http://x.example/" << "http://x.example/?a=1&b=x+y";
-        QTest::newRow("POST is ignored") << "post" << "" << "http://x.example/" << "-";
-        QTest::newRow("no method is ignored") << "" << "" << "http://x.example/" << "-";
-        QTest::newRow("an encoding is ignored") << "get" << "multipart/form-data" << "http://x.example/" << "-";
-        QTest::newRow("no action") << "get" << "" << " " << "-";
-        QTest::newRow("local action") << "get" << "" << "search.htm" << "-";
-        QTest::newRow("mailto action") << "get" << "" << "mailto:a@b.org" << "-";
+        QTest::newRow("GET to https in capitals") << " Get "
+                                                  << ""
+                                                  << " HTTPS://find.example/q "
+                                                  << "HTTPS://find.example/q?a=1&b=x+y";
+        QTest::newRow("http") << "get"
+                              << "  "
+                              << "http://x.example/"
+                              << "http://x.example/?a=1&b=x+y";
+        QTest::newRow("POST is ignored") << "post"
+                                         << ""
+                                         << "http://x.example/"
+                                         << "-";
+        QTest::newRow("no method is ignored") << ""
+                                              << ""
+                                              << "http://x.example/"
+                                              << "-";
+        QTest::newRow("an encoding is ignored") << "get"
+                                                << "multipart/form-data"
+                                                << "http://x.example/"
+                                                << "-";
+        QTest::newRow("no action") << "get"
+                                   << ""
+                                   << " "
+                                   << "-";
+        QTest::newRow("local action") << "get"
+                                      << ""
+                                      << "search.htm"
+                                      << "-";
+        QTest::newRow("mailto action") << "get"
+                                       << ""
+                                       << "mailto:a@b.org"
+                                       << "-";
     }
     void formAddress() {
         QFETCH(QString, method);
         QFETCH(QString, encoding);
         QFETCH(QString, action);
         QFETCH(QString, address);
-        auto url = FormAddress(method.toStdString(), encoding.toStdString(), action.toStdString(), {"a=1", "b=x+y"});
+        auto url = FormAddress(method.toStdString(), encoding.toStdString(), action.toStdString(),
+                               {"a=1", "b=x+y"});
         QCOMPARE(url ? QString::fromStdString(*url) : QString("-"), address);
     }
 
     void includeText_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("text");
-        QTest::newRow("year") << "year" << "2026";
-        QTest::newRow("YEAR in capitals, blanks") << " YEAR " << "2026";
-        QTest::newRow("month") << "month" << "3";
-        QTest::newRow("day") << "day" << "7";
-        QTest::newRow("hour") << "hour" << "9";
-        QTest::newRow("minute") << "minute" << "5";
-        QTest::newRow("second") << "second" << "3";
-        QTest::newRow("unlisted") << "weekday" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("year") << "year"
+                              << "2026";
+        QTest::newRow("YEAR in capitals, blanks") << " YEAR "
+                                                  << "2026";
+        QTest::newRow("month") << "month"
+                               << "3";
+        QTest::newRow("day") << "day"
+                             << "7";
+        QTest::newRow("hour") << "hour"
+                              << "9";
+        QTest::newRow("minute") << "minute"
+                                << "5";
+        QTest::newRow("second") << "second"
+                                << "3";
+        QTest::newRow("unlisted") << "weekday"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void includeText() {
         QFETCH(QString, command);
@@ -101,11 +137,16 @@ private Q_SLOTS:
     void expandIncludes_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("one directive") << "<p><!--#year--></p>" << "<p>[year]</p>";
-        QTest::newRow("parameters and blanks") << "<!--#date a \"b c\" -->!" << "[date a|b c]!";
-        QTest::newRow("two, text between") << "x<!--#a-->y<!--#b-->z" << "x[a]y[b]z";
-        QTest::newRow("plain comments stay") << "<!-- note --><!--#-->" << "<!-- note -->";
-        QTest::newRow("unclosed stays") << "a<!--#year" << "a<!--#year";
+        QTest::newRow("one directive") << "<p><!--#year--></p>"
+                                       << "<p>[year]</p>";
+        QTest::newRow("parameters and blanks") << "<!--#date a \"b c\" -->!"
+                                               << "[date a|b c]!";
+        QTest::newRow("two, text between") << "x<!--#a-->y<!--#b-->z"
+                                           << "x[a]y[b]z";
+        QTest::newRow("plain comments stay") << "<!-- note --><!--#-->"
+                                             << "<!-- note -->";
+        QTest::newRow("unclosed stays") << "a<!--#year"
+                                        << "a<!--#year";
     }
     void expandIncludes() {
         QFETCH(QString, page);
@@ -127,22 +168,26 @@ private Q_SLOTS:
         QTest::newRow("exactly fits") << "c:\\ab\\b.htm" << 55 << "c:\\ab\\b.htm";
         QTest::newRow("middle of the folder goes")
             << "c:\\projects\\website\\pages\\index.htm" << 100 << "c:\\proj...\\pages\\index.htm";
-        QTest::newRow("wide panel keeps both ends")
-            << "c:\\projects\\website\\pages\\index.htm" << 150 << "c:\\projec...te\\pages\\index.htm";
+        QTest::newRow("wide panel keeps both ends") << "c:\\projects\\website\\pages\\index.htm"
+                                                    << 150 << "c:\\projec...te\\pages\\index.htm";
         QTest::newRow("long name, 35 pixels each side")
-            << "c:\\folder\\subfolder\\averyveryverylongname.htm" << 100 << "c:\\fold...folder\\averyveryverylongname.htm";
-        QTest::newRow("no folder") << "averyveryverylongname.htm" << 50 << "...averyveryverylongname.htm";
+            << "c:\\folder\\subfolder\\averyveryverylongname.htm" << 100
+            << "c:\\fold...folder\\averyveryverylongname.htm";
+        QTest::newRow("no folder")
+            << "averyveryverylongname.htm" << 50 << "...averyveryverylongname.htm";
     }
     void shortenPath() {
         QFETCH(QString, path);
         QFETCH(int, avail);
         QFETCH(QString, shown);
         auto width = [](const std::string& s) { return int(s.size()) * 5; };
-        QCOMPARE(QString::fromStdString(ShortenPathToWidth(path.toStdString(), avail, width)), shown);
+        QCOMPARE(QString::fromStdString(ShortenPathToWidth(path.toStdString(), avail, width)),
+                 shown);
     }
 
     void help() {
-        QCOMPARE(QString::fromStdString(HelpParameters("C:\\q\\HELP.QBK", 4, "")), "\"C:\\q\\HELP.QBK\" !1|2|3|4");
+        QCOMPARE(QString::fromStdString(HelpParameters("C:\\q\\HELP.QBK", 4, "")),
+                 "\"C:\\q\\HELP.QBK\" !1|2|3|4");
         QCOMPARE(QString::fromStdString(HelpParameters("H", 12, "opts")), "\"H\" !1|2|3|12#opts");
         QCOMPARE(QString::fromStdString(HelpParameters("H", 12, "#opts")), "\"H\" !1|2|3|12#opts");
 
@@ -155,7 +200,9 @@ private Q_SLOTS:
             ShowHelp(4, "", "C:\\q\\", english, fs, messages, shell);
             QCOMPARE(int(messages.calls.size()), 1);
             QCOMPARE(messages.calls[0].caption, english.Text(137));
-            QCOMPARE(messages.calls[0].text, std::string("File 'QbkView.exe' could not be found.\r\n\r\n") + english.Text(61));
+            QCOMPARE(
+                messages.calls[0].text,
+                std::string("File 'QbkView.exe' could not be found.\r\n\r\n") + english.Text(61));
             QVERIFY(shell.programs.empty());
         }
         {  // reader but no German help file: text 81, naming HILFE.QBK
@@ -184,7 +231,8 @@ private Q_SLOTS:
     }
 
     void filters() {
-        QCOMPARE(QString::fromStdString(QtFilter("Quobel-Projects (*.qbp)|*.qbp")), "Quobel-Projects (*.qbp)");
+        QCOMPARE(QString::fromStdString(QtFilter("Quobel-Projects (*.qbp)|*.qbp")),
+                 "Quobel-Projects (*.qbp)");
         QCOMPARE(QString::fromStdString(QtFilter("HTML-Files (*.htm; *.html)|*.htm;*.html")),
                  "HTML-Files (*.htm *.html)");
     }
@@ -202,12 +250,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(PathOfUrl(url)), path);
         QCOMPARE(QString::fromStdString(PathOfUrl(QUrl("https://example.org/a"))), QString());
         // A relative reference resolves in the engine as it would in the folder.
-        QCOMPARE(QString::fromStdString(PathOfUrl(UrlOfPath("C:\\site\\sub\\a.htm").resolved(QUrl("../b.htm")))),
+        QCOMPARE(QString::fromStdString(
+                     PathOfUrl(UrlOfPath("C:\\site\\sub\\a.htm").resolved(QUrl("../b.htm")))),
                  "C:\\site\\b.htm");
     }
 };
 
-QObject* MakeRulesTest() { return new RulesTest; }
+QObject* MakeRulesTest() {
+    return new RulesTest;
+}
 
 }  // namespace quobel::test
 
