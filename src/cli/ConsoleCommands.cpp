@@ -163,7 +163,7 @@ int Extract(const std::string& output, const std::string& dir) {
         for (size_t i = 0; i < c.entries.size(); ++i) {
             const ContainerEntry& e = c.entries[i];
             ZipMember m = ReadOnlyMember(std::string_view(bytes).substr(e.offset, e.length));
-            char number[16];
+            char number[32];
             std::snprintf(number, sizeof number, "%04zu-", i + 1);
             std::string target = path + number + SafeName(e.name);
             auto out = fs.CreateFile(target);

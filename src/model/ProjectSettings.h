@@ -19,7 +19,7 @@ public:
     FixedText(std::string_view s) { *this = s; }  // NOLINT: assignment from text is the point
     FixedText(const char* s) { *this = std::string_view(s); }  // NOLINT
     FixedText& operator=(std::string_view s) {
-        value_.assign(s.substr(0, N));
+        value_ = std::string(s.substr(0, N));
         return *this;
     }
     FixedText& operator=(const char* s) { return *this = std::string_view(s); }

@@ -36,8 +36,11 @@ TEST(TextsTest, GermanTableIsComplete) {
     }
     EXPECT_GT(english, 100);
     EXPECT_EQ(table.count(1128), 0u);
-    for (const auto& [id, text] : table)
-        if (id >= 1000) EXPECT_TRUE(table.count(id - 1000)) << "German " << id << " has no English text";
+    for (const auto& [id, text] : table) {
+        if (id >= 1000) {
+            EXPECT_TRUE(table.count(id - 1000)) << "German " << id << " has no English text";
+        }
+    }
 }
 
 TEST(TextsTest, LanguageListsAndProductNames) {
