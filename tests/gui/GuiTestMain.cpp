@@ -9,9 +9,19 @@ int main(int argc, char** argv) {
     quobel::PrepareGuiEnvironment();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // "gui_tests PreviewTest [QTest options]" runs one class only.
+    QString only;
+    if (argc > 1 && argv[1][0] != '-') {
+        only = argv[1];
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     int failed = 0;
     for (auto* make : quobel::test::AllGuiTests()) {
         std::unique_ptr<QObject> test(make());
+        if (!only.isEmpty() && !QString(test->metaObject()->className()).endsWith("::" + only))
+            continue;
         failed += QTest::qExec(test.get(), argc, argv);
     }
     return failed == 0 ? 0 : 1;

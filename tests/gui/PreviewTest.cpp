@@ -111,6 +111,37 @@ class PreviewTest : public QObject {
         QVERIFY(WaitForPage(View(), "b.htm"));
     }
 
+    void linksInFramesGoToTheirTarget() {
+        world_->Write("site/f/menu.htm", "<a id='go' href='../sub/b.htm' target='main'>second</a>");
+        world_->Write("site/f/start.htm", "<p>first</p>");
+        const std::string page = HostToWindows(
+            world_->Write("site/frames.htm",
+                          "<frameset cols='200,*'><frame src='f/menu.htm' name='menu'>"
+                          "<frame src='f/start.htm' name='main'></frameset>"));
+        View().LoadFile(page);
+        QVERIFY(WaitForPage(View(), "frames.htm"));
+        auto frameText = [&](int i) {
+            return RunJs(View(), QString("window.frames[%1].document.body.innerText").arg(i))
+                .toString();
+        };
+        QVERIFY(WaitFor([&] { return frameText(1).contains("first"); }));
+        // A real click on the link inside the menu frame.
+        const QVariantList r = RunJs(View(),
+                                     "(function(){var f=document.getElementsByTagName('frame')[0]"
+                                     ".getBoundingClientRect();var e=window.frames[0].document"
+                                     ".getElementById('go').getBoundingClientRect();"
+                                     "return [f.left+e.left+e.width/2,f.top+e.top+e.height/2];})()")
+                                   .toList();
+        QCOMPARE(r.size(), 2);
+        const QPoint at(int(r[0].toDouble()), int(r[1].toDouble()));
+        QTest::mouseMove(View().FocusTarget(), at);
+        QTest::mouseClick(View().FocusTarget(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(WaitFor([&] { return frameText(1).contains("second page"); }));
+        QVERIFY(frameText(0).contains("second"));  // the menu stays
+        QCOMPARE(QString::fromStdString(ExtractFileName(View().CurrentFile())),
+                 QString("frames.htm"));
+    }
+
     void anchorScrollsWithinThePage() {
         QVERIFY(ClickElement(View(), "anchor"));
         QVERIFY(WaitFor([&] { return RunJs(View(), "window.scrollY").toDouble() > 500; }));
