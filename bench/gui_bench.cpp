@@ -6,6 +6,7 @@
 //   gui_bench SITE_FOLDER [--runs N]      (SITE_FOLDER/index.htm is the start page)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +28,23 @@ using namespace quobel;
 
 namespace {
 
-// The reference: a host that lets nothing run and shows nothing.
+// The reference: a host that lets nothing run and shows nothing; it only notes the longest
+// stretch between two pumps, the least any window could be left unanswered.
 class NullHost : public BuildHost {
   public:
-    void Pump() override {}
+    void Pump() override {
+        if (sincePump.isValid() && double(sincePump.nsecsElapsed()) / 1e9 > longest) {
+            longest = double(sincePump.nsecsElapsed()) / 1e9;
+            longestAt = current;
+        }
+        sincePump.start();
+    }
+    std::string current, longestAt;
+    QElapsedTimer sincePump;
+    double longest = 0;
     bool Terminating() override { return false; }
     void ShowOutputFile(const std::string&) override {}
-    void ShowCurrentFile(const std::string&) override {}
+    void ShowCurrentFile(const std::string& path) override { current = path; }
     void ShowOutputSize(const std::string&) override {}
     void ShowFinished(const std::string&) override {}
     void CloseWindow() override {}
@@ -81,7 +92,8 @@ int main(int argc, char** argv) {
     World w;
     Prepare(w, site, output);
 
-    double reference = 1e9, windowed = 1e9, longestGap = 0;
+    double reference = 1e9, windowed = 1e9, longestGap = 0, longestPumpGap = 0;
+    std::string gapAt, pumpGapAt;  // the file shown when the longest stretch ended
     for (int i = 0; i < runs; ++i) {
         NullHost host;
         Build build(w.settings, w.context, host);
@@ -89,6 +101,10 @@ int main(int argc, char** argv) {
         t.start();
         if (build.BuildOutput() != BuildResult::Finished) return 1;
         reference = std::min(reference, Seconds(t));
+        if (host.longest > longestPumpGap) {
+            longestPumpGap = host.longest;
+            pumpGapAt = host.longestAt;
+        }
 
         TfrmErstellen window(w.settings, w.context, w.shell, [] { return false; });
         window.show();
@@ -98,7 +114,10 @@ int main(int argc, char** argv) {
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            gap = std::max(gap, Seconds(sinceTick));
+            if (Seconds(sinceTick) > gap) {
+                gap = Seconds(sinceTick);
+                if (gap > longestGap) gapAt = window.pnlAktuelleDatei->text().toStdString();
+            }
             sinceTick.restart();
         });
         ticker.start();
@@ -132,13 +151,14 @@ int main(int argc, char** argv) {
     std::printf("build without a window (reference): %.3f s\n", reference);
     std::printf("build in the build window:          %.3f s   ratio %.2f (target <= 1.10)\n",
                 windowed, windowed / reference);
-    std::printf(
-        "longest unanswered stretch:         %.1f ms  = %.3f of the reference build (target <= 0.1 "
-        "s)\n",
-        longestGap * 1000, longestGap / reference);
-    std::printf(
-        "Cancel to end of build:             %.1f ms  = %.3f of the reference build (target <= "
-        "0.25 s)\n",
-        cancelLatency * 1000, cancelLatency / reference);
+    std::printf("longest unanswered stretch:         %.1f ms  = %.3f of the reference build",
+                longestGap * 1000, longestGap / reference);
+    std::printf(" (target <= 0.1 s)\n    ended while showing %s\n", gapAt.c_str());
+    std::printf("longest stretch between two pumps without a window: %.1f ms (ratio %.2f)\n",
+                longestPumpGap * 1000, longestGap / longestPumpGap);
+    std::printf("    ended while showing %s\n", pumpGapAt.c_str());
+    std::printf("Cancel to end of build:             %.1f ms  = %.3f of the reference build",
+                cancelLatency * 1000, cancelLatency / reference);
+    std::printf(" (target <= 0.25 s)\n");
     return 0;
 }
