@@ -1,7 +1,7 @@
 // Start-up of the windowed program (see GuiMain.h).
 #include "app/GuiMain.h"
 
-#include <unistd.h>
+#include <unistd.h>  // geteuid
 #include <QApplication>
 
 #include "app/AppServices.h"
@@ -49,13 +49,8 @@ int RunGui(int argc, char** argv) {
     QtFileDialogs dialogs(*fs);
     SystemRandom random;
     AppServices services{
-        *fs,    store,           shell,         messages,      dialogs,
-        random, ProgramFolder(), ProgramFile(), std::string(), DefaultDataFolder()};
-    {
-        char buffer[4096];
-        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-        if (n > 0) services.programHostFile.assign(buffer, size_t(n));
-    }
+        *fs,    store,           shell,         messages,          dialogs,
+        random, ProgramFolder(), ProgramFile(), ProgramHostFile(), DefaultDataFolder()};
 
     std::vector<std::string> args;
     const QStringList arguments = QApplication::arguments();

@@ -21,9 +21,7 @@ void ShowHelp(int topic, const std::string& anchor, const std::string& programFo
     const std::string reader = programFolder + "QbkView.EXE";
     const std::string helpFile = programFolder + texts.Text(82);
     if (!fs.FileExists(reader)) {
-        messages.Show(texts.Text(137),
-                      FormatText(texts.Text(56), {kReaderProgram}) + "\r\n\r\n" + texts.Text(61),
-                      MessageIcon::Error, MessageButtons::Ok);
+        ReportReaderMissing(messages, texts, 61);
     } else if (!fs.FileExists(helpFile)) {
         messages.Show(texts.Text(81), FormatText(texts.Text(56), {texts.Text(82)}),
                       MessageIcon::Error, MessageButtons::Ok);

@@ -163,9 +163,7 @@ void TfrmErstellen::sbAusfuehrenClick() {
         return;
     }
     if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
-        context_.messages.Show(t.Text(137),
-                               FormatText(t.Text(56), {kReaderProgram}) + "\r\n\r\n" + t.Text(60),
-                               MessageIcon::Error, MessageButtons::Ok);
+        ReportReaderMissing(context_.messages, t, 60);
     } else if (!context_.fs.FileExists(output)) {
         context_.messages.Show(t.Text(47), t.Text(53), MessageIcon::Error, MessageButtons::Ok);
     } else {

@@ -96,11 +96,16 @@ bool Build::CheckOutputIsNoInput() {
     return false;
 }
 
+void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId) {
+    std::string text = FormatText(texts.Text(56), {kReaderProgram});
+    if (reasonId != 0) text += "\r\n\r\n" + texts.Text(reasonId);
+    messages.Show(texts.Text(137), text, MessageIcon::Error, MessageButtons::Ok);
+}
+
 void Build::CopyReader() {
     std::string reader = ctx_.programFolder + kReaderProgram;
     if (!ctx_.fs.FileExists(reader)) {
-        ctx_.messages.Show(ctx_.texts.Text(137), FormatText(ctx_.texts.Text(56), {kReaderProgram}),
-                           MessageIcon::Error, MessageButtons::Ok);
+        ReportReaderMissing(ctx_.messages, ctx_.texts);
         AbortBuild();
         return;
     }

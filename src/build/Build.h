@@ -39,6 +39,10 @@ enum class BuildResult { Finished, Declined, Cancelled, Failed };
 
 inline constexpr const char* kReaderProgram = "QbkView.exe";
 
+// The message for a missing reader program: titled text 137, text 56 naming it, and, when
+// reasonId is not 0, an empty line and that text (what the reader was needed for).
+void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId = 0);
+
 class Build {
 public:
     Build(ProjectSettings& settings, BuildContext& context, BuildHost& host);

@@ -1,9 +1,6 @@
 // Navigation decisions and script reports of the preview page.
 #include "html/HtmlPage.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include "html/HtmlView.h"
 #include "html/PageScript.h"

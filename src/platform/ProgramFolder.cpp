@@ -9,11 +9,15 @@
 
 namespace quobel {
 
-std::string ProgramFile() {
+std::string ProgramHostFile() {
     std::vector<char> buf(4096);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return FullPath("quobel");
-    return HostToWindows(std::string(buf.data(), static_cast<size_t>(n)));
+    return n <= 0 ? std::string() : std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string ProgramFile() {
+    const std::string host = ProgramHostFile();
+    return host.empty() ? FullPath("quobel") : HostToWindows(host);
 }
 
 std::string ProgramFolder() {

@@ -10,5 +10,7 @@ namespace quobel {
 std::string ProgramFolder();
 // Full path of the running executable in Windows form.
 std::string ProgramFile();
+// The running executable as the host names it ("" when it cannot be told).
+std::string ProgramHostFile();
 
 }  // namespace quobel
