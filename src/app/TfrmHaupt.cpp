@@ -1,6 +1,7 @@
 // The main window (see TfrmHaupt.h).
 #include "app/TfrmHaupt.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -130,6 +131,8 @@ void TfrmHaupt::CreateMenus() {
     menBeenden = menProjekt->addAction(QString(), this, [this] { close(); });
     menSprache2 = menuBar()->addMenu(QString());
     menSprache2->setObjectName("menSprache2");
+    languageGroup_ = new QActionGroup(this);
+    languageGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     menHilfe = menuBar()->addMenu(QString());
     menHilfe->setObjectName("menHilfe");
     menHilfe2 = menHilfe->addAction(QString(), this, [this] { menHilfe2Click(); });
@@ -259,6 +262,7 @@ void TfrmHaupt::BuildLanguageMenu() {
         if (!entry) {
             entry = menSprache2->addAction(QString(), this, [this, i] { menSprache2Click(i); });
             entry->setCheckable(true);
+            languageGroup_->addAction(entry);  // exclusive: a click never unchecks an entry
         }
         entry->setText(Literal(names[i]));
         entry->setChecked(i == texts_.Language());
@@ -266,10 +270,7 @@ void TfrmHaupt::BuildLanguageMenu() {
 }
 
 void TfrmHaupt::menSprache2Click(int index) {
-    if (index == texts_.Language()) {
-        BuildLanguageMenu();  // a click on the checked entry must not uncheck it
-        return;
-    }
+    if (index == texts_.Language()) return;
     texts_.SetLanguage(index);
     InitSprache();
     WriteUiLanguage(svc_.store, index);

@@ -15,6 +15,7 @@
 #include "model/Texts.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -137,6 +138,7 @@ class TfrmHaupt : public QMainWindow {
     BuildContext buildContext_;
     std::unique_ptr<TfrmErstellen> buildWindow_;
     std::unique_ptr<PreviewHint> hint_;
+    QActionGroup* languageGroup_ = nullptr;
     bool terminating_ = false;
     bool closeWithoutQuestion_ = false;
 };
