@@ -12,10 +12,29 @@
 
 namespace quobel {
 
+// Header layout, from the header's first byte.
 inline constexpr std::string_view kContainerMagic = "*M2E*4A";
-inline constexpr size_t kHeaderSize = 402;
+inline constexpr size_t kTableOffsetField = kContainerMagic.size();
+inline constexpr size_t kNumberFieldWidth = 10;  // TableOffset and TotalSize, zero-padded
+inline constexpr size_t kTotalSizeField = kTableOffsetField + kNumberFieldWidth;
+inline constexpr size_t kSettingsBlockField = kTotalSizeField + kNumberFieldWidth;
 inline constexpr size_t kSettingsBlockSize = 367;
-inline constexpr size_t kTableOffsetField = 7;  // from the header's first byte
+inline constexpr size_t kChecksumWidth = 8;  // Adler-32 in upper-case hexadecimal
+inline constexpr size_t kHeaderChecksumField = kSettingsBlockField + kSettingsBlockSize;
+inline constexpr size_t kHeaderSize = kHeaderChecksumField + kChecksumWidth;
+static_assert(kHeaderSize == 402);
+
+// Settings block layout, from the block's first byte.
+inline constexpr size_t kBuildTagWidth = 4;
+inline constexpr size_t kStartEntryField = kBuildTagWidth;
+inline constexpr size_t kStartEntryWidth = 2;
+inline constexpr size_t kReservedBlanks = 255 + 8;
+inline constexpr size_t kOptionFieldsStart = kStartEntryField + kStartEntryWidth + kReservedBlanks;
+static_assert(kOptionFieldsStart == 269);
+
+// The file table's end row: offset = TableOffset, then these.
+inline constexpr std::string_view kEndRowName = "STOP";
+inline constexpr std::string_view kEndRowChecksum = "00000000";
 
 // The settings block before scrambling (367 characters).
 std::string ComposeSettingsBlock(const ProjectSettings& s);
@@ -39,13 +58,13 @@ struct Container {
     uint64_t headerOffset = 0;  // size of the reader program before it
     uint64_t tableOffset = 0;
     uint64_t totalSize = 0;
-    std::string settingsBlock;  // unscrambled, 367 characters
+    std::string settingsBlock;            // unscrambled, 367 characters
     std::vector<ContainerEntry> entries;  // without the end row
 };
 
-// Finds and checks the container in a .qbk or a stand-alone executable: the header found
-// by its magic with consistent fields and checksum, every entry's checksum and offset, the
-// table's checksum and end row. Throws std::runtime_error naming the first inconsistency.
+// Finds and checks the container in a .qbk or a stand-alone executable held in memory
+// (ContainerReader), every entry's checksum included. Throws ContainerError, a
+// std::runtime_error, naming the first inconsistency.
 Container ReadContainer(std::string_view file);
 
 // The settings block as named fields, in block order: BuildTag, StartEntry, then the

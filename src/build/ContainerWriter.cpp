@@ -26,12 +26,13 @@ void Build::WriteFileTable() {
             offsets.push_back(*o);
         }
         offsets.push_back(endOffset_);
-        fileList_.push_back("STOP");
-        checksums_.push_back("00000000");
+        fileList_.emplace_back(kEndRowName);
+        checksums_.emplace_back(kEndRowChecksum);
         std::string table = ScrambleText(ComposeTableText(fileList_, offsets, checksums_));
-        table += ChecksumText(table);
+        table += ChecksumText(table);  // kChecksumWidth characters
         uint64_t size = output_->Size();
-        output_->WriteAt(tableOffsetPosition_, ZeroPad(size, 10) + ZeroPad(size + table.size(), 10));
+        output_->WriteAt(tableOffsetPosition_, ZeroPad(size, kNumberFieldWidth) +
+                                                   ZeroPad(size + table.size(), kNumberFieldWidth));
         output_->Append(table);
         ShowOutputSize();
     });

@@ -1,0 +1,400 @@
+// The container reader: header search, verification of every offset and checksum, and
+// entries unpacked on demand with libzip.
+#include "build/ContainerReader.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "model/Cipher.h"
+
+namespace quobel {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+// A decimal cell longer than this cannot be an offset in any file (and would overflow).
+constexpr size_t kMaxOffsetDigits = 19;
+
+std::string Num(uint64_t n) {
+    return std::to_string(n);
+}
+
+// A cell shown in a message: cut short and without control characters.
+std::string Shown(std::string_view cell) {
+    std::string out;
+    for (char c : cell.substr(0, 24)) out += (static_cast<unsigned char>(c) < 32) ? '?' : c;
+    if (cell.size() > 24) out += "...";
+    return "\"" + out + "\"";
+}
+
+bool IsUpperHex(std::string_view s) {
+    return s.size() == kChecksumWidth && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
+}
+
+// Digits only, 1 to maxDigits of them; nothing else gives a value.
+bool ParseNumber(std::string_view s, size_t maxDigits, uint64_t& value) {
+    if (s.empty() || s.size() > maxDigits) return false;
+    value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+uint64_t Le(const unsigned char* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+uint64_t Be(const unsigned char* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Adds an extent [offset, offset + length) to the image end when it lies inside the file.
+void Extend(uint64_t& end, uint64_t offset, uint64_t length, uint64_t fileSize) {
+    if (offset > fileSize || length > fileSize - offset) return;
+    end = std::max(end, offset + length);
+}
+
+uint64_t ElfImageEnd(const RandomAccessFile& file, const unsigned char* h) {
+    const uint64_t size = file.Size();
+    const bool is64 = h[4] == 2;
+    if ((h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2)) return 0;
+    auto get = [&](const unsigned char* p, int bytes) {
+        return h[5] == 1 ? Le(p, bytes) : Be(p, bytes);
+    };
+    const int w = is64 ? 8 : 4;
+    const uint64_t phoff = get(h + (is64 ? 32 : 28), w);
+    const uint64_t shoff = get(h + (is64 ? 40 : 32), w);
+    const uint64_t ehsize = get(h + (is64 ? 52 : 40), 2);
+    const uint64_t phentsize = get(h + (is64 ? 54 : 42), 2), phnum = get(h + (is64 ? 56 : 44), 2);
+    const uint64_t shentsize = get(h + (is64 ? 58 : 46), 2), shnum = get(h + (is64 ? 60 : 48), 2);
+    uint64_t end = 0;
+    Extend(end, 0, ehsize, size);
+    Extend(end, phoff, phentsize * phnum, size);
+    Extend(end, shoff, shentsize * shnum, size);
+    const uint64_t phMin = is64 ? 56 : 32, shMin = is64 ? 64 : 40;
+    if (phnum && phentsize >= phMin && phoff <= size && phentsize * phnum <= size - phoff) {
+        std::string table = file.Read(phoff, static_cast<size_t>(phentsize * phnum));
+        for (uint64_t i = 0; i < phnum; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(table.data() + i * phentsize);
+            Extend(end, get(p + (is64 ? 8 : 4), w), get(p + (is64 ? 32 : 16), w), size);
+        }
+    }
+    if (shnum && shentsize >= shMin && shoff <= size && shentsize * shnum <= size - shoff) {
+        std::string table = file.Read(shoff, static_cast<size_t>(shentsize * shnum));
+        for (uint64_t i = 0; i < shnum; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(table.data() + i * shentsize);
+            const uint64_t type = get(p + 4, 4);
+            if (type == 8) continue;  // SHT_NOBITS occupies no bytes in the file
+            Extend(end, get(p + (is64 ? 24 : 16), w), get(p + (is64 ? 32 : 20), w), size);
+        }
+    }
+    return end;
+}
+
+uint64_t PeImageEnd(const RandomAccessFile& file, const unsigned char* h) {
+    const uint64_t size = file.Size();
+    const uint64_t pe = Le(h + 0x3C, 4);
+    if (pe > size || size - pe < 24) return 0;
+    std::string coff = file.Read(pe, 24);
+    const auto* c = reinterpret_cast<const unsigned char*>(coff.data());
+    if (std::memcmp(c, "PE\0\0", 4) != 0) return 0;
+    const uint64_t sections = Le(c + 6, 2), optSize = Le(c + 20, 2);
+    const uint64_t optAt = pe + 24, secAt = optAt + optSize;
+    uint64_t end = 0;
+    Extend(end, secAt, sections * 40, size);
+    if (end == 0) return 0;
+    std::string table = file.Read(secAt, static_cast<size_t>(sections * 40));
+    for (uint64_t i = 0; i < sections; ++i) {
+        const auto* s = reinterpret_cast<const unsigned char*>(table.data() + i * 40);
+        Extend(end, Le(s + 20, 4), Le(s + 16, 4), size);
+    }
+    // An Authenticode signature lies after the sections; its directory gives a file offset.
+    if (optSize >= 2) {
+        std::string opt = file.Read(optAt, static_cast<size_t>(optSize));
+        const auto* o = reinterpret_cast<const unsigned char*>(opt.data());
+        const uint64_t magic = Le(o, 2);
+        const uint64_t dirs = magic == 0x20b ? 112 : magic == 0x10b ? 96 : 0;
+        if (dirs && optSize >= dirs + 5 * 8 && Le(o + dirs - 4, 4) >= 5)
+            Extend(end, Le(o + dirs + 4 * 8, 4), Le(o + dirs + 4 * 8 + 4, 4), size);
+    }
+    return end;
+}
+
+}  // namespace
+
+uint64_t ExecutableImageEnd(const RandomAccessFile& file) {
+    if (file.Size() < 64) return 0;
+    std::string head = file.Read(0, 64);
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+    if (std::memcmp(h,
+                    "\x7f"
+                    "ELF",
+                    4) == 0)
+        return ElfImageEnd(file, h);
+    if (h[0] == 'M' && h[1] == 'Z') return PeImageEnd(file, h);
+    return 0;
+}
+
+ContainerReader::ContainerReader(std::shared_ptr<const RandomAccessFile> file)
+    : file_(std::move(file)) {
+    size_ = file_->Size();
+    if (size_ < kHeaderSize + kChecksumWidth)
+        throw ContainerError("The file is too small to be a container (" + Num(size_) + " bytes)");
+
+    // The problem of the most plausible candidate is reported: the first one, unless a later
+    // one's header checksum held.
+    std::string problem =
+        "No container header (\"" + std::string(kContainerMagic) + "\") was found";
+    bool haveProblem = false, problemChecksumHeld = false;
+    std::set<uint64_t> tried;
+    auto attempt = [&](uint64_t at) {
+        if (!tried.insert(at).second) return false;
+        std::string why;
+        bool held = false;
+        if (TryHeader(at, why, held)) return true;
+        if (!why.empty() && (!haveProblem || (held && !problemChecksumHeld))) {
+            problem = why;
+            haveProblem = true;
+            problemChecksumHeld = held;
+        }
+        return false;
+    };
+
+    if (attempt(0) || attempt(ExecutableImageEnd(*file_))) {
+        ReadTable();
+        return;
+    }
+
+    // Anything else: every occurrence of the magic, in chunks that overlap by the magic's
+    // length so that one split across two chunks is seen.
+    const size_t m = kContainerMagic.size();
+    std::string chunk;
+    for (uint64_t pos = 0; pos + m <= size_; pos += kChunk) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk + m - 1, size_ - pos));
+        chunk = file_->Read(pos, n);
+        for (size_t at = chunk.find(kContainerMagic); at != std::string::npos;
+             at = chunk.find(kContainerMagic, at + 1))
+            if (at < kChunk && attempt(pos + at)) {
+                ReadTable();
+                return;
+            }
+    }
+    throw ContainerError(problem);
+}
+
+bool ContainerReader::TryHeader(uint64_t at, std::string& problem, bool& checksumHeld) {
+    if (at > size_ || size_ - at < kHeaderSize) {
+        if (at < size_ && file_->Read(at, std::min<uint64_t>(size_ - at, kContainerMagic.size())) ==
+                              kContainerMagic)
+            problem = "The header at offset " + Num(at) + " is cut short";
+        return false;
+    }
+    const std::string header = file_->Read(at, kHeaderSize);
+    const std::string_view h(header);
+    if (h.substr(0, kContainerMagic.size()) != kContainerMagic) return false;
+    const std::string where = at ? " (header at offset " + Num(at) + ")" : "";
+    const std::string_view block = h.substr(kSettingsBlockField, kSettingsBlockSize);
+    if (ChecksumText(block) != h.substr(kHeaderChecksumField, kChecksumWidth)) {
+        problem = "The header checksum does not match" + where;
+        return false;
+    }
+    checksumHeld = true;
+    uint64_t tableOffset = 0, totalSize = 0;
+    if (!ParseNumber(h.substr(kTableOffsetField, kNumberFieldWidth), kNumberFieldWidth,
+                     tableOffset)) {
+        problem = "The header's table offset " +
+                  Shown(h.substr(kTableOffsetField, kNumberFieldWidth)) +
+                  " is not a number of 10 digits" + where;
+        return false;
+    }
+    if (!ParseNumber(h.substr(kTotalSizeField, kNumberFieldWidth), kNumberFieldWidth, totalSize)) {
+        problem = "The header's total size " + Shown(h.substr(kTotalSizeField, kNumberFieldWidth)) +
+                  " is not a number of 10 digits" + where;
+        return false;
+    }
+    if (totalSize != size_) {
+        problem = totalSize > size_ ? "The file is truncated: the header gives " + Num(totalSize) +
+                                          " bytes, the file has " + Num(size_) + where
+                                    : "The header gives a total size of " + Num(totalSize) +
+                                          " bytes, but the file has " + Num(size_) + where;
+        return false;
+    }
+    if (tableOffset < at + kHeaderSize || tableOffset > totalSize - kChecksumWidth) {
+        problem = "The table offset " + Num(tableOffset) + " lies outside the container (" +
+                  Num(at + kHeaderSize) + " to " + Num(totalSize - kChecksumWidth) + ")" + where;
+        return false;
+    }
+    headerOffset_ = at;
+    tableOffset_ = tableOffset;
+    totalSize_ = totalSize;
+    settingsBlock_ = UnscrambleText(block);
+    return true;
+}
+
+void ContainerReader::ReadTable() {
+    const uint64_t length = totalSize_ - tableOffset_ - kChecksumWidth;
+    if (length > kMaxTableSize)
+        throw ContainerError("The file table is implausibly large (" + Num(length) + " bytes)");
+    const std::string stored =
+        file_->Read(tableOffset_, static_cast<size_t>(length) + kChecksumWidth);
+    const std::string_view scrambled =
+        std::string_view(stored).substr(0, static_cast<size_t>(length));
+    if (ChecksumText(scrambled) != std::string_view(stored).substr(static_cast<size_t>(length)))
+        throw ContainerError("The file table checksum does not match");
+    const std::string table = UnscrambleText(scrambled);
+
+    struct Row {
+        uint64_t offset;
+        std::string_view name, checksum;
+    };
+    std::vector<Row> rows;
+    std::string_view rest(table);
+    auto cell = [&](size_t row) {
+        const size_t bar = rest.find('|');
+        if (bar == std::string_view::npos)
+            throw ContainerError("The file table is malformed: row " + Num(row) + " is incomplete");
+        std::string_view c = rest.substr(0, bar);
+        rest.remove_prefix(bar + 1);
+        return c;
+    };
+    while (!rest.empty()) {
+        const size_t r = rows.size() + 1;
+        const std::string_view off = cell(r), name = cell(r), sum = cell(r);
+        Row row{0, name, sum};
+        if (!ParseNumber(off, kMaxOffsetDigits, row.offset))
+            throw ContainerError("Row " + Num(r) + " of the file table: the offset " + Shown(off) +
+                                 " is not a number");
+        if (!IsUpperHex(sum))
+            throw ContainerError("Row " + Num(r) + " of the file table: the checksum " +
+                                 Shown(sum) + " is not 8 hexadecimal digits");
+        rows.push_back(row);
+    }
+    if (rows.empty() || rows.back().name != kEndRowName || rows.back().checksum != kEndRowChecksum)
+        throw ContainerError("The file table has no end row (\"" + std::string(kEndRowName) +
+                             "\")");
+    if (rows.back().offset != tableOffset_)
+        throw ContainerError("The end row's offset " + Num(rows.back().offset) +
+                             " is not the table offset " + Num(tableOffset_));
+    if (rows.front().offset != headerOffset_ + kHeaderSize)
+        throw ContainerError("Row 1 of the file table: the offset " + Num(rows.front().offset) +
+                             " is not right after the header (" + Num(headerOffset_ + kHeaderSize) +
+                             ")");
+    entries_.reserve(rows.size() - 1);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        if (rows[i + 1].offset <= rows[i].offset || rows[i + 1].offset > tableOffset_)
+            throw ContainerError("Row " + Num(i + 2) + " of the file table: the offset " +
+                                 Num(rows[i + 1].offset) + " does not lie between " +
+                                 Num(rows[i].offset + 1) + " and " + Num(tableOffset_));
+        entries_.push_back({rows[i].offset, rows[i + 1].offset - rows[i].offset,
+                            std::string(rows[i].name), std::string(rows[i].checksum)});
+    }
+}
+
+const ContainerEntry& ContainerReader::Entry(size_t n) const {
+    if (n < 1 || n > entries_.size())
+        throw ContainerError("There is no entry " + Num(n) + " (the container has " +
+                             Num(entries_.size()) + ")");
+    return entries_[n - 1];
+}
+
+namespace {
+
+std::string EntryLabel(size_t n, const ContainerEntry& e) {
+    return "Entry " + Num(n) + (e.name.empty() ? "" : " (" + e.name + ")");
+}
+
+std::string ChecksumHex(uLong adler) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(adler));
+    return text;
+}
+
+}  // namespace
+
+void ContainerReader::VerifyEntry(size_t n) const {
+    const ContainerEntry& e = Entry(n);
+    uLong adler = adler32(0L, Z_NULL, 0);
+    std::string chunk;
+    for (uint64_t done = 0; done < e.length;) {
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(kChunk, e.length - done));
+        chunk = file_->Read(e.offset + done, step);
+        adler =
+            adler32(adler, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(step));
+        done += step;
+    }
+    if (ChecksumHex(adler) != e.checksum)
+        throw ContainerError(EntryLabel(n, e) + ": the checksum does not match");
+}
+
+std::string ContainerReader::EntryArchive(size_t n, uint64_t limit) const {
+    const ContainerEntry& e = Entry(n);
+    if (e.length > limit)
+        throw ContainerError(EntryLabel(n, e) + " is larger than " + Num(limit) + " bytes");
+    std::string archive = file_->Read(e.offset, static_cast<size_t>(e.length));
+    if (ChecksumText(archive) != e.checksum)
+        throw ContainerError(EntryLabel(n, e) + ": the checksum does not match");
+    return archive;
+}
+
+uint64_t ContainerReader::StreamMember(size_t n, uint64_t limit,
+                                       const std::function<void(std::string_view)>& sink) const {
+    const ContainerEntry& e = Entry(n);
+    // The packed bytes are at most the entry's length; only the unpacked member is limited.
+    const std::string archive = EntryArchive(n, e.length);
+    const std::string label = EntryLabel(n, e);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
+    if (!za) {
+        std::string why = zip_error_strerror(&err);
+        zip_error_fini(&err);
+        if (src) zip_source_free(src);
+        throw ContainerError(label + " is not a readable ZIP archive: " + why);
+    }
+    zip_error_fini(&err);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(za, zip_discard);
+    if (zip_get_num_entries(za, 0) != 1)
+        throw ContainerError(label + ": the archive does not hold exactly one file");
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > limit)
+        throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
+    zip_file_t* f = zip_fopen_index(za, 0, 0);
+    if (!f) throw ContainerError(label + ": the packed file cannot be opened: " + zip_strerror(za));
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> fileOwner(f, zip_fclose);
+    char buf[1 << 16];
+    uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, buf, sizeof buf);
+        if (got < 0)
+            throw ContainerError(label + ": the packed file is damaged (" + zip_file_strerror(f) +
+                                 ")");
+        if (got == 0) break;
+        total += static_cast<uint64_t>(got);
+        if (total > limit)
+            throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
+        sink(std::string_view(buf, static_cast<size_t>(got)));
+    }
+    return total;
+}
+
+std::string ContainerReader::ReadMember(size_t n, uint64_t limit) const {
+    std::string out;
+    StreamMember(n, limit, [&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+}  // namespace quobel

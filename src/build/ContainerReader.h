@@ -1,0 +1,67 @@
+// Reads a container without reading the whole file: finds its header (in a .qbk at the start,
+// in a stand-alone executable where the executable image ends, otherwise by a search that
+// checks every header field), verifies the header, the file table and its offsets, and
+// hands out one entry at a time with its checksum verified, its member unpacked in chunks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build/Container.h"
+#include "build/RandomAccessFile.h"
+
+namespace quobel {
+
+// Where the executable image of an ELF or PE file ends (headers, sections, segments and an
+// appended signature), or 0 when the file is neither or its headers do not add up.
+uint64_t ExecutableImageEnd(const RandomAccessFile& file);
+
+class ContainerReader {
+  public:
+    // The file table of a crafted file could ask for any amount of memory; a real one of
+    // 100,000 entries stays far below this.
+    static constexpr uint64_t kMaxTableSize = 64u << 20;
+
+    // Opens and verifies; throws ContainerError naming the first problem found.
+    explicit ContainerReader(std::shared_ptr<const RandomAccessFile> file);
+
+    uint64_t HeaderOffset() const { return headerOffset_; }
+    uint64_t TableOffset() const { return tableOffset_; }
+    uint64_t TotalSize() const { return totalSize_; }
+    // Unscrambled, kSettingsBlockSize characters.
+    const std::string& SettingsBlock() const { return settingsBlock_; }
+    // Without the end row; entry number n is Entries()[n - 1].
+    const std::vector<ContainerEntry>& Entries() const { return entries_; }
+    // The entry with number n (from 1); throws ContainerError when there is none.
+    const ContainerEntry& Entry(size_t n) const;
+
+    // Throws ContainerError when entry n's bytes do not match its checksum.
+    void VerifyEntry(size_t n) const;
+    // Entry n's ZIP archive, its checksum verified; refused when longer than limit.
+    std::string EntryArchive(size_t n, uint64_t limit) const;
+    // Unpacks entry n's one member and hands it to sink in chunks of at most 64 KiB; throws
+    // ContainerError (nothing more is handed over) once it would exceed limit bytes.
+    // Returns the member's size.
+    uint64_t StreamMember(size_t n, uint64_t limit,
+                          const std::function<void(std::string_view)>& sink) const;
+    // The whole member of entry n, for callers that need it at once (a page, an image).
+    std::string ReadMember(size_t n, uint64_t limit) const;
+
+  private:
+    bool TryHeader(uint64_t at, std::string& problem, bool& checksumHeld);
+    void ReadTable();
+
+    std::shared_ptr<const RandomAccessFile> file_;
+    uint64_t size_ = 0;
+    uint64_t headerOffset_ = 0;
+    uint64_t tableOffset_ = 0;
+    uint64_t totalSize_ = 0;
+    std::string settingsBlock_;
+    std::vector<ContainerEntry> entries_;
+};
+
+}  // namespace quobel
