@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-# Draws the welcome page's two GIFs (the 115 x 116 logo and the 1 x 1 transparent spacer) into src/resources/images.
-"""Writes src/resources/images/logo.gif and src/resources/images/blind.gif.
+# Draws the program's GIFs into src/resources/images: the welcome page's 115 x 116 logo and
+# 1 x 1 transparent spacer, and the 300 x 15 strip of the twelve reader-language flags.
+"""Writes src/resources/images/logo.gif, blind.gif and flags.gif.
 
 The pictures are drawn from a few shapes and encoded with the small GIF89a/LZW
 writer below, so the script needs nothing outside the standard library and
@@ -172,11 +173,96 @@ def blind():
     return gif89a(1, 1, [(0xFF, 0xFF, 0xFF), (0, 0, 0)], [0], transparent=0)
 
 
+# ---------------------------------------------------------------- flags
+
+FLAG_W, FLAG_H = 25, 15
+# Pure red is the strip's transparent colour, so no flag uses it for its own red.
+FLAG_COLOURS = {
+    "key": (0xFF, 0x00, 0x00),
+    "white": (0xFF, 0xFF, 0xFF),
+    "black": (0x00, 0x00, 0x00),
+    "red": (0xD0, 0x10, 0x20),
+    "blue": (0x00, 0x38, 0xA8),
+    "navy": (0x3C, 0x3B, 0x6E),
+    "gold": (0xFF, 0xCC, 0x00),
+    "green": (0x00, 0x8C, 0x45),
+    "espgreen": (0x00, 0x99, 0x00),
+    "ptgreen": (0x00, 0x66, 0x00),
+    "swblue": (0x00, 0x6A, 0xA7),
+    "isblue": (0x02, 0x52, 0x9C),
+}
+FLAG_NAMES = list(FLAG_COLOURS)
+
+
+def stripes(x, y, colours, vertical=False):
+    pos, size = (x, FLAG_W) if vertical else (y, FLAG_H)
+    return colours[min(len(colours) - 1, pos * len(colours) // size)]
+
+
+def flag_pixel(n, x, y):
+    """Colour name of pixel (x, y) of flag n, in the order of the reader languages."""
+    if n == 0:  # United States
+        if x < 10 and y < 8:
+            return "white" if (x % 3 == 1 and y % 2 == 1) else "navy"
+        return "red" if y % 2 == 0 else "white"
+    if n == 1:  # Germany
+        return stripes(x, y, ["black", "red", "gold"])
+    if n == 2:  # Spain
+        return "gold" if 4 <= y <= 10 else "red"
+    if n == 3:  # Italy
+        return stripes(x, y, ["green", "white", "red"], vertical=True)
+    if n == 4:  # France
+        return stripes(x, y, ["blue", "white", "red"], vertical=True)
+    if n == 5:  # Netherlands
+        return stripes(x, y, ["red", "white", "blue"])
+    if n == 6:  # Esperanto: a green star on a white canton
+        if x < 10 and y < 8:
+            return "espgreen" if abs(x - 4.5) + abs(y - 3.5) <= 2 else "white"
+        return "espgreen"
+    if n == 7:  # Portugal
+        if (x - 10) ** 2 + (y - 7) ** 2 <= 9:
+            return "gold"
+        return "ptgreen" if x < 10 else "red"
+    if n == 8:  # South Africa, simplified
+        dy = abs(y - 7)
+        if x <= 7 - dy * 1.1 and dy <= 6:
+            return "black" if x <= 5 - dy * 1.1 else "gold"
+        if (x <= 12 and abs(dy - x * 0.6) <= 1.5) or (x > 10 and dy <= 1):
+            return "green"
+        if (x <= 12 and abs(dy - x * 0.6) <= 2.5) or (x > 10 and dy <= 2):
+            return "white"
+        return "red" if y < 7 else "blue"
+    if n == 9:  # Sweden
+        return "gold" if (7 <= x <= 9 or 6 <= y <= 8) else "swblue"
+    if n == 10:  # Iceland
+        if 7 <= x <= 9 and 6 <= y <= 8 or x == 8 or y == 7:
+            return "red" if (x == 8 or y == 7) else "white"
+        if 7 <= x <= 9 or 6 <= y <= 8:
+            return "white"
+        return "isblue"
+    if n == 11:  # Turkey: a white crescent and star
+        outer = (x - 8.5) ** 2 + (y - 7) ** 2 <= 16
+        inner = (x - 9.8) ** 2 + (y - 7) ** 2 <= 10
+        star = abs(x - 15) + abs(y - 7) <= 1.5
+        return "white" if (outer and not inner) or star else "red"
+    return "key"
+
+
+def flags():
+    width = FLAG_W * 12
+    pixels = []
+    for y in range(FLAG_H):
+        for x in range(width):
+            name = flag_pixel(x // FLAG_W, x % FLAG_W, y)
+            pixels.append(FLAG_NAMES.index(name))
+    return gif89a(width, FLAG_H, [FLAG_COLOURS[n] for n in FLAG_NAMES], pixels)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src", "resources", "images")
     os.makedirs(folder, exist_ok=True)
-    for name, data in (("logo.gif", logo()), ("blind.gif", blind())):
+    for name, data in (("logo.gif", logo()), ("blind.gif", blind()), ("flags.gif", flags())):
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(data)

@@ -2,7 +2,7 @@
 # they are missing (apt-get update once, only then), and configures and builds a tree.
 
 QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev zlib1g-dev libgtest-dev zip unzip python3
-    qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation)
+    qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info)
 
 quobel_install_missing() {
     local missing=()

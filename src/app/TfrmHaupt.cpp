@@ -21,6 +21,8 @@
 #include "app/PreviewRules.h"
 #include "app/ShowHelp.h"
 #include "app/TfrmErstellen.h"
+#include "editors/TfrmProjektOptionen.h"
+#include "editors/TfrmWizard.h"
 #include "html/HtmlView.h"
 #include "model/Preferences.h"
 #include "model/ProjectFile.h"
@@ -109,10 +111,8 @@ void TfrmHaupt::CreateMenus() {
     menProjekt->setObjectName("menProjekt");
     menNeu = menProjekt->addMenu(QString());
     menNeu->setObjectName("menNeu");
-    menMitWizard = menNeu->addAction(QString());
+    menMitWizard = menNeu->addAction(QString(), this, [this] { menMitWizardClick(); });
     menAlsLeereVorlage = menNeu->addAction(QString(), this, [this] { menAlsLeereVorlageClick(); });
-    // The wizard is not part of this program yet: the entry is shown, disabled.
-    menMitWizard->setEnabled(false);
     menOeffnen = menProjekt->addAction(QString(), this, [this] { sbOeffnenClick(); });
     menOeffnen->setShortcut(QKeySequence("Ctrl+O"));
     menSpeichern = menProjekt->addAction(QString(), this, [this] { sbSpeichernClick(); });
@@ -165,8 +165,8 @@ void TfrmHaupt::CreateToolBar() {
     sbSpeichern =
         button("sbSpeichern", QStyle::SP_DialogSaveButton, [this] { sbSpeichernClick(); });
     ToolBar->addSeparator();
-    // The options dialog is not part of this program yet: the button stays disabled.
-    sbOptionen = button("sbOptionen", QStyle::SP_FileDialogDetailedView, nullptr);
+    sbOptionen =
+        button("sbOptionen", QStyle::SP_FileDialogDetailedView, [this] { sbOptionenClick(); });
     sbStartseite = button("sbStartseite", QStyle::SP_DirHomeIcon, [this] { sbStartseiteClick(); });
     sbErstellen = button("sbErstellen", QStyle::SP_MediaPlay, [this] { sbErstellenClick(); });
     ToolBar->addSeparator();
@@ -304,8 +304,7 @@ void TfrmHaupt::SetCreateEnabled(bool on) {
 }
 
 void TfrmHaupt::SetProjectCommandsEnabled(bool on) {
-    // The options dialog is not part of this program yet; Options stays off until it is.
-    sbOptionen->setEnabled(false);
+    sbOptionen->setEnabled(on);
     sbStartseite->setEnabled(on);
 }
 
@@ -417,6 +416,42 @@ void TfrmHaupt::sbStartseiteClick() {
     settings_.Saved = false;
     SetSaveEnabled(true);
     if (IsProjectComplete(settings_)) SetCreateEnabled(true);
+}
+
+// ---- editors ----
+
+void TfrmHaupt::sbOptionenClick() {
+    TfrmProjektOptionen dialog(settings_, svc_, texts_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ShowStartPage();
+    SetCreateEnabled(true);
+    SetSaveEnabled(true);
+    settings_.Saved = false;
+}
+
+void TfrmHaupt::menMitWizardClick() {
+    if (!ConfirmReplaceProject()) return;
+    ResetProject();
+    ShowWizard();
+}
+
+void TfrmHaupt::ShowWizard() {
+    WizardHost host;
+    host.previewStartFile = [this](const std::string& start) {
+        HTML->Clear();
+        if (svc_.fs.FileExists(FullPath(start))) HTML->LoadFile(FullPath(start));
+    };
+    host.reloadPreview = [this] { ShowStartPage(); };
+    host.build = [this] { sbErstellenClick(); };
+    host.afterCreate = [this] {
+        SetSaveEnabled(true);
+        SetProjectCommandsEnabled(true);
+        menSpeichernUnter->setEnabled(true);
+        SetCreateEnabled(true);
+        settings_.Saved = false;
+    };
+    TfrmWizard wizard(settings_, svc_, texts_, std::move(host), this);
+    wizard.exec();
 }
 
 BuildResult TfrmHaupt::sbErstellenClick() {

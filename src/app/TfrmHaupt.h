@@ -58,6 +58,10 @@ class TfrmHaupt : public QMainWindow {
     SaveOutcome sbSpeichernClick();
     SaveOutcome menSpeichernUnterClick();
     void sbStartseiteClick();
+    void sbOptionenClick();
+    void menMitWizardClick();
+    // Runs the wizard on the current project (the caller has reset it) and what follows it.
+    void ShowWizard();
     BuildResult sbErstellenClick();
     void sbUeberClick();
     void menProjektLadenClick(int index);

@@ -10,9 +10,13 @@ QObject* MakeRulesTest();
 QObject* MakeMainWindowTest();
 QObject* MakePreviewTest();
 QObject* MakeBuildWindowTest();
+QObject* MakeEditorRulesTest();
+QObject* MakeOptionsDialogTest();
+QObject* MakeWizardTest();
 
 inline std::vector<MakeTest> AllGuiTests() {
-    return {MakeRulesTest, MakeMainWindowTest, MakePreviewTest, MakeBuildWindowTest};
+    return {MakeRulesTest,       MakeMainWindowTest,    MakePreviewTest, MakeBuildWindowTest,
+            MakeEditorRulesTest, MakeOptionsDialogTest, MakeWizardTest};
 }
 
 }  // namespace quobel::test

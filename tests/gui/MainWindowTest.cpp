@@ -22,7 +22,7 @@ namespace quobel::test {
 
 namespace {
 
-// "Save, Save as, Start page, Create" as 1 and 0; Options stays off until it has a dialog.
+// "Save, Save as, Start page, Create" as 1 and 0; Options always follows Start page.
 QString States(TfrmHaupt& w) {
     QString s;
     for (bool on : {w.sbSpeichern->isEnabled(), w.menSpeichernUnter->isEnabled(),
@@ -31,7 +31,7 @@ QString States(TfrmHaupt& w) {
     // The toolbar button and its menu twin always agree.
     if (w.sbSpeichern->isEnabled() != w.menSpeichern->isEnabled()) s += " save twins differ";
     if (w.sbErstellen->isEnabled() != w.menErstellen->isEnabled()) s += " create twins differ";
-    if (w.sbOptionen->isEnabled()) s += " options on";
+    if (w.sbOptionen->isEnabled() != w.sbStartseite->isEnabled()) s += " options differ";
     return s;
 }
 

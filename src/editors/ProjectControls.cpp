@@ -1,0 +1,371 @@
+// The shared editor controls (see ProjectControls.h).
+#include "editors/ProjectControls.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/FileDialogs.h"
+#include "model/ProjectSettings.h"
+#include "model/Texts.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string S(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+
+// The twelve 25 x 15 flags of the reader languages side by side; pure red is transparent.
+QPixmap FlagStrip() {
+    QPixmap strip(":/images/flags.gif");
+    if (!strip.isNull()) strip.setMask(strip.createMaskFromColor(QColor(255, 0, 0)));
+    return strip;
+}
+
+}  // namespace
+
+ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
+                                 FileDialogs& dialogs)
+    : QObject(owner), owner_(owner), kind_(kind), texts_(texts), dialogs_(dialogs) {
+    auto edit = [owner](const char* name, int maxLength = 0) {
+        auto* e = new QLineEdit(owner);
+        e->setObjectName(name);
+        if (maxLength > 0) e->setMaxLength(maxLength);
+        return e;
+    };
+    auto button = [owner](const char* name) {
+        auto* b = new QPushButton(owner);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto check = [owner](const char* name) {
+        auto* c = new QCheckBox(owner);
+        c->setObjectName(name);
+        return c;
+    };
+    auto radio = [owner](const char* name) {
+        auto* r = new QRadioButton(owner);
+        r->setObjectName(name);
+        return r;
+    };
+    auto label = [owner](const char* name) {
+        auto* l = new QLabel(owner);
+        l->setObjectName(name);
+        return l;
+    };
+    // Created in tab order: each browse button follows its edit.
+    edStartdatei = edit("edStartdatei");
+    sbStartdateiBrowse = button("sbStartdateiBrowse");
+    edAusgabedatei = edit("edAusgabedatei");
+    sbAusgabedateiBrowse = button("sbAusgabedateiBrowse");
+    rbAusgabedateiExe = radio("rbAusgabedateiExe");
+    rbAusgabedateiQbk = radio("rbAusgabedateiQbk");
+    cbSpracheAuswahl = new QComboBox(owner);
+    cbSpracheAuswahl->setObjectName("cbSpracheAuswahl");
+    cbSpracheAuswahl->setFixedWidth(145);
+    cbSpracheAuswahl->setIconSize(QSize(25, 15));
+    cbSpracheAuswahlInAusgabedatei = check("cbSpracheAuswahlInAusgabedatei");
+    rbFensterStandard = radio("rbFensterStandard");
+    rbFensterMaximiert = radio("rbFensterMaximiert");
+    cbFensterRahmen = check("cbFensterRahmen");
+    cbFensterBeenden = check("cbFensterBeenden");
+    rbFensterSpezielleGroesse = radio("rbFensterSpezielleGroesse");
+    lblFensterBreite = label("lblFensterBreite");
+    edFensterBreite = edit("edFensterBreite", 4);
+    lblFensterHoehe = label("lblFensterHoehe");
+    edFensterHoehe = edit("edFensterHoehe", 4);
+    cbFensterFixiert = check("cbFensterFixiert");
+    cbLeistenMenue = check("cbLeistenMenue");
+    cbLeistenNav = check("cbLeistenNav");
+    cbLeistenStat = check("cbLeistenStat");
+    edLeistenBrandmarke = edit("edLeistenBrandmarke");
+    sbLeistenBrandmarkeBrowse = button("sbLeistenBrandmarkeBrowse");
+    cbEinschraenkungenKopieren = check("cbEinschraenkungenKopieren");
+    cbEinschraenkungenSuchen = check("cbEinschraenkungenSuchen");
+    cbEinschraenkungenDrucken = check("cbEinschraenkungenDrucken");
+    cbEinschraenkungenExterneLinks = check("cbEinschraenkungenExterneLinks");
+    cbEinschraenkungenBildSpeichernUnter = check("cbEinschraenkungenBildSpeichernUnter");
+    cbEinschraenkungenPrintScreenKey = check("cbEinschraenkungenPrintScreenKey");
+    cbPasswortStart = check("cbPasswortStart");
+    edPasswortStart = edit("edPasswortStart", 20);
+    edPasswortStart->setEchoMode(QLineEdit::Password);
+    cbVolltextsucheAktivieren = check("cbVolltextsucheAktivieren");
+    lblVolltextsucheErgebnisframe = label("lblVolltextsucheErgebnisframe");
+    edVolltextsucheErgebnisframe = edit("edVolltextsucheErgebnisframe", 20);
+    lblFensterBreite->setBuddy(edFensterBreite);
+    lblFensterHoehe->setBuddy(edFensterHoehe);
+    lblVolltextsucheErgebnisframe->setBuddy(edVolltextsucheErgebnisframe);
+
+    // The wizard shows the two groups on different pages; groups keep them exclusive.
+    auto* outputType = new QButtonGroup(this);
+    outputType->addButton(rbAusgabedateiExe);
+    outputType->addButton(rbAusgabedateiQbk);
+    auto* windowMode = new QButtonGroup(this);
+    for (QRadioButton* r : {rbFensterStandard, rbFensterMaximiert, rbFensterSpezielleGroesse})
+        windowMode->addButton(r);
+    rbFensterStandard->setChecked(true);
+
+    connect(rbAusgabedateiExe, &QRadioButton::clicked, this, [this] { rbAusgabedateiExeClick(); });
+    connect(rbAusgabedateiQbk, &QRadioButton::clicked, this, [this] { rbAusgabedateiExeClick(); });
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(rbFensterStandard),
+                               static_cast<QAbstractButton*>(rbFensterMaximiert),
+                               static_cast<QAbstractButton*>(rbFensterSpezielleGroesse),
+                               static_cast<QAbstractButton*>(cbFensterRahmen)})
+        connect(b, &QAbstractButton::toggled, this, [this] { FensterFunktionenUpdate(); });
+    connect(cbLeistenNav, &QCheckBox::toggled, this, [this] { cbLeistenNavClick(); });
+    connect(cbLeistenMenue, &QCheckBox::toggled, this, [this] { cbLeistenMenueClick(); });
+    connect(cbVolltextsucheAktivieren, &QCheckBox::toggled, this,
+            [this] { cbVolltextsucheAktivierenClick(); });
+    connect(edPasswortStart, &QLineEdit::textChanged, this, [this] { edPasswortStartChange(); });
+    connect(sbStartdateiBrowse, &QPushButton::clicked, this, [this] { sbStartdateiBrowseClick(); });
+    connect(sbAusgabedateiBrowse, &QPushButton::clicked, this,
+            [this] { sbAusgabedateiBrowseClick(); });
+    connect(sbLeistenBrandmarkeBrowse, &QPushButton::clicked, this,
+            [this] { sbLeistenBrandmarkeBrowseClick(); });
+    for (QLineEdit* e : {edStartdatei, edAusgabedatei, edLeistenBrandmarke})
+        e->installEventFilter(this);
+}
+
+void ProjectControls::InitSprache() {
+    const Texts& t = texts_;
+    for (QPushButton* b : {sbStartdateiBrowse, sbAusgabedateiBrowse, sbLeistenBrandmarkeBrowse})
+        b->setText(Q(t.Text(135)));
+    rbAusgabedateiExe->setText(Q(t.Text(89)));
+    rbAusgabedateiQbk->setText(Q(t.Text(100)));
+    cbSpracheAuswahlInAusgabedatei->setText(Q(t.Text(157)));
+    rbFensterStandard->setText(Q(t.Text(139)));
+    rbFensterMaximiert->setText(Q(t.Text(91)));
+    cbFensterRahmen->setText(Q(t.Text(93)));
+    cbFensterBeenden->setText(Q(t.Text(70)));
+    rbFensterSpezielleGroesse->setText(Q(t.Text(117)));
+    lblFensterBreite->setText(Q(t.Text(42)));
+    lblFensterHoehe->setText(Q(t.Text(83)));
+    cbFensterFixiert->setText(Q(t.Text(74)));
+    cbLeistenMenue->setText(Q(t.Text(92)));
+    cbLeistenNav->setText(Q(t.Text(97)));
+    cbLeistenStat->setText(Q(t.Text(123)));
+    cbEinschraenkungenKopieren->setText(Q(t.Text(88)));
+    cbEinschraenkungenSuchen->setText(Q(t.Text(124)));
+    cbEinschraenkungenDrucken->setText(Q(t.Text(63)));
+    cbEinschraenkungenExterneLinks->setText(Q(t.Text(69)));
+    cbEinschraenkungenBildSpeichernUnter->setText(Q(t.Text(24)));
+    cbEinschraenkungenPrintScreenKey->setText(Q(t.Text(155)));
+    cbPasswortStart->setText(Q(t.Text(121)));
+    cbVolltextsucheAktivieren->setText(Q(t.Text(142)));
+    lblVolltextsucheErgebnisframe->setText(Q(t.Text(143) + ":"));
+
+    const QPixmap strip = FlagStrip();
+    cbSpracheAuswahl->clear();
+    const std::vector<std::string> languages = SplitLines(t.Text(3));
+    for (int i = 0; i < int(languages.size()); ++i) {
+        QIcon flag;
+        if (!strip.isNull() && strip.width() >= 25 * (i + 1))
+            flag = QIcon(strip.copy(25 * i, 0, 25, strip.height()));
+        cbSpracheAuswahl->addItem(flag, Q(languages[i]));
+    }
+}
+
+void ProjectControls::SettingsToControls(const ProjectSettings& s) {
+    edStartdatei->setText(Q(Trim(s.StartFile)));
+    edAusgabedatei->setText(Q(Trim(s.OutputFile)));
+    edLeistenBrandmarke->setText(Q(Trim(s.BrandMarkFile)));
+    (s.OutputType == "0" ? rbAusgabedateiExe : rbAusgabedateiQbk)->setChecked(true);
+    rbAusgabedateiExeClick();
+    if (onShowBrandMark) onShowBrandMark(Trim(s.BrandMarkFile));
+
+    if (s.WindowMode == "0") rbFensterStandard->setChecked(true);
+    if (s.WindowMode == "1") rbFensterMaximiert->setChecked(true);
+    if (s.WindowMode == "2") rbFensterSpezielleGroesse->setChecked(true);
+    cbFensterRahmen->setChecked(s.WindowBorder == "0");
+    cbFensterBeenden->setChecked(s.CloseButton == "0");
+    cbFensterFixiert->setChecked(s.FixedBorder == "0");
+    cbLeistenMenue->setChecked(s.MenuBar == "0");
+    cbLeistenNav->setChecked(s.NavBar == "0");
+    cbLeistenStat->setChecked(s.StatusBar == "0");
+    edFensterBreite->setText(Q(DecimalForDisplay(s.WindowWidth)));
+    edFensterHoehe->setText(Q(DecimalForDisplay(s.WindowHeight)));
+    cbLeistenMenueClick();
+    FensterFunktionenUpdate();
+    cbLeistenNavClick();
+
+    cbEinschraenkungenKopieren->setChecked(s.NoCopy == "1");
+    cbEinschraenkungenSuchen->setChecked(s.NoSearch == "1");
+    cbEinschraenkungenDrucken->setChecked(s.NoPrint == "1");
+    cbEinschraenkungenExterneLinks->setChecked(s.NoExternalLinks == "1");
+    cbEinschraenkungenBildSpeichernUnter->setChecked(s.NoSaveImage == "1");
+    cbEinschraenkungenPrintScreenKey->setChecked(s.NoPrintScreen == "1");
+    cbPasswortStart->setChecked(s.StartPasswordOn == "1");
+    edPasswortStart->setText(Q(Trim(s.StartPassword.str())));
+
+    cbVolltextsucheAktivieren->setChecked(s.FullTextSearch == "0");
+    cbVolltextsucheAktivierenClick();
+    edVolltextsucheErgebnisframe->setText(Q(Trim(s.SearchTargetFrame.str())));
+
+    const std::string language = Trim(s.OutputLanguage.str());
+    const int index = AllDigits(language) ? std::stoi(language) : -1;
+    if (index >= 0 && index < cbSpracheAuswahl->count()) cbSpracheAuswahl->setCurrentIndex(index);
+    cbSpracheAuswahlInAusgabedatei->setChecked(s.LanguageMenu == "1");
+}
+
+void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
+    auto inverted = [](const QCheckBox* c) { return c->isChecked() ? "0" : "1"; };
+    auto direct = [](const QCheckBox* c) { return c->isChecked() ? "1" : "0"; };
+    s.StartFile = Trim(S(edStartdatei));
+    s.OutputFile = Trim(S(edAusgabedatei));
+    if (rbAusgabedateiExe->isChecked()) s.OutputType = "0";
+    if (rbAusgabedateiQbk->isChecked()) s.OutputType = "1";
+    // The wizard keeps a brand mark only for a shown navigation bar.
+    if (kind_ == Kind::Options || edLeistenBrandmarke->isEnabled())
+        s.BrandMarkFile = Trim(S(edLeistenBrandmarke));
+    else
+        s.BrandMarkFile.clear();
+    s.WindowMode = rbFensterMaximiert->isChecked()          ? "1"
+                   : rbFensterSpezielleGroesse->isChecked() ? "2"
+                                                            : "0";
+    s.WindowBorder = inverted(cbFensterRahmen);
+    s.CloseButton = inverted(cbFensterBeenden);
+    s.FixedBorder = inverted(cbFensterFixiert);
+    s.WindowWidth = S(edFensterBreite);
+    s.WindowHeight = S(edFensterHoehe);
+    s.MenuBar = inverted(cbLeistenMenue);
+    s.NavBar = inverted(cbLeistenNav);
+    s.StatusBar = inverted(cbLeistenStat);
+    s.NoCopy = direct(cbEinschraenkungenKopieren);
+    s.NoSearch = direct(cbEinschraenkungenSuchen);
+    s.FullTextSearch = inverted(cbVolltextsucheAktivieren);
+    s.SearchTargetFrame = Trim(S(edVolltextsucheErgebnisframe));
+    s.NoPrint = direct(cbEinschraenkungenDrucken);
+    s.NoExternalLinks = direct(cbEinschraenkungenExterneLinks);
+    s.NoKeyCombinations = "0";
+    s.NoSaveImage = direct(cbEinschraenkungenBildSpeichernUnter);
+    s.NoPrintScreen = direct(cbEinschraenkungenPrintScreenKey);
+    s.StartPasswordOn = direct(cbPasswortStart);
+    s.StartPassword = Trim(S(edPasswortStart));
+    s.OutputLanguage = std::to_string(std::max(0, cbSpracheAuswahl->currentIndex()));
+    s.LanguageMenu = direct(cbSpracheAuswahlInAusgabedatei);
+}
+
+EditorInput ProjectControls::Input() const {
+    return {S(edStartdatei),
+            S(edAusgabedatei),
+            edLeistenBrandmarke->isEnabled(),
+            S(edLeistenBrandmarke),
+            cbPasswortStart->isChecked(),
+            S(edPasswortStart)};
+}
+
+// ---- enable rules ----
+
+void ProjectControls::FensterFunktionenUpdate() {
+    const WindowEnables on =
+        WindowControlEnables(rbFensterMaximiert->isChecked(), cbFensterRahmen->isChecked(),
+                             rbFensterSpezielleGroesse->isChecked());
+    cbFensterRahmen->setEnabled(on.border);
+    cbFensterBeenden->setEnabled(on.closeButton);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblFensterBreite, edFensterBreite, lblFensterHoehe, edFensterHoehe, cbFensterFixiert})
+        w->setEnabled(on.size);
+}
+
+void ProjectControls::cbLeistenNavClick() {
+    const bool on = cbLeistenNav->isChecked();
+    edLeistenBrandmarke->setEnabled(on);
+    sbLeistenBrandmarkeBrowse->setEnabled(on);
+    for (QWidget* w : followNav) w->setEnabled(on);
+}
+
+void ProjectControls::cbLeistenMenueClick() {
+    const bool on = cbLeistenMenue->isChecked();
+    cbSpracheAuswahlInAusgabedatei->setEnabled(on);
+    for (QWidget* w : followMenu) w->setEnabled(on);
+}
+
+void ProjectControls::cbVolltextsucheAktivierenClick() {
+    const bool on = cbVolltextsucheAktivieren->isChecked();
+    lblVolltextsucheErgebnisframe->setEnabled(on);
+    edVolltextsucheErgebnisframe->setEnabled(on);
+    for (QWidget* w : followSearch) w->setEnabled(on);
+}
+
+void ProjectControls::edPasswortStartChange() {
+    // Filling the controls before the window shows must not tick the box.
+    if (!owner_->isVisible()) return;
+    cbPasswortStart->setChecked(!Trim(S(edPasswortStart)).empty());
+}
+
+void ProjectControls::rbAusgabedateiExeClick() {
+    edAusgabedatei->setText(
+        Q(WithOutputExtension(S(edAusgabedatei), rbAusgabedateiExe->isChecked())));
+}
+
+// ---- browse handlers ----
+
+void ProjectControls::LeaveEdit(QLineEdit* edit, QWidget* next) {
+    if (edit->hasFocus()) next->setFocus(Qt::TabFocusReason);
+}
+
+void ProjectControls::sbStartdateiBrowseClick() {
+    LeaveEdit(edStartdatei, sbStartdateiBrowse);
+    const auto name = dialogs_.OpenFile(owner_, StartFileFilter(texts_), Trim(S(edStartdatei)));
+    if (!name || !IsStartPageName(*name)) return;
+    edStartdatei->setText(Q(Trim(*name)));
+    // The wizard fills the output path when its page is left instead.
+    if (kind_ == Kind::Options && Trim(S(edAusgabedatei)).empty()) {
+        edAusgabedatei->setText(Q(WithoutExtension(*name)));
+        rbAusgabedateiExeClick();
+    }
+}
+
+void ProjectControls::sbAusgabedateiBrowseClick() {
+    LeaveEdit(edAusgabedatei, sbAusgabedateiBrowse);
+    // The output need not exist yet: a name in an existing folder.
+    const auto name = dialogs_.SaveFile(
+        owner_, OutputFileFilter(texts_, rbAusgabedateiExe->isChecked()), Trim(S(edAusgabedatei)));
+    if (!name) return;
+    edAusgabedatei->setText(Q(Trim(*name)));
+    rbAusgabedateiExeClick();
+}
+
+void ProjectControls::sbLeistenBrandmarkeBrowseClick() {
+    LeaveEdit(edLeistenBrandmarke, sbLeistenBrandmarkeBrowse);
+    const auto name =
+        dialogs_.OpenFile(owner_, BrandMarkFilter(texts_), Trim(S(edLeistenBrandmarke)));
+    if (!name || !IsBrandMarkImageName(*name)) return;
+    edLeistenBrandmarke->setText(Q(Trim(*name)));
+    if (onShowBrandMark) onShowBrandMark(Trim(*name));
+}
+
+bool ProjectControls::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Entered by the author (click or Tab), not by a window becoming active.
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+            reason == Qt::BacktabFocusReason) {
+            void (ProjectControls::*handler)() =
+                watched == edStartdatei     ? &ProjectControls::sbStartdateiBrowseClick
+                : watched == edAusgabedatei ? &ProjectControls::sbAusgabedateiBrowseClick
+                                            : &ProjectControls::sbLeistenBrandmarkeBrowseClick;
+            // After the event: a file dialog must not open inside the focus change.
+            QTimer::singleShot(0, this, handler);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quobel

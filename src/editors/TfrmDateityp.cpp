@@ -1,0 +1,87 @@
+// The extension-entry dialog (see TfrmDateityp.h).
+#include "editors/TfrmDateityp.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editors/FileTypeList.h"
+#include "model/Texts.h"
+
+namespace quobel {
+
+TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
+    setObjectName("frmDateityp");
+    setFixedSize(218, 114);
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
+    lblDateiendung = new QLabel(this);
+    lblDateiendung->setObjectName("lblDateiendung");
+    lblDateiendung->setGeometry(16, 14, 186, 16);
+    edDateityp = new QLineEdit(this);
+    edDateityp->setObjectName("edDateityp");
+    edDateityp->setGeometry(16, 34, 186, 22);
+    edDateityp->setMaxLength(5);
+    sbAbbruch = new QPushButton(this);
+    sbAbbruch->setObjectName("sbAbbruch");
+    sbAbbruch->setGeometry(16, 76, 88, 24);
+    sbOK = new QPushButton(this);
+    sbOK->setObjectName("sbOK");
+    sbOK->setGeometry(114, 76, 88, 24);
+    sbOK->setEnabled(false);
+    for (QPushButton* b : {sbAbbruch, sbOK}) b->setAutoDefault(false);
+    connect(sbOK, &QPushButton::clicked, this, [this] { sbOKClick(); });
+    connect(sbAbbruch, &QPushButton::clicked, this, [this] { sbAbbruchClick(); });
+    connect(edDateityp, &QLineEdit::textChanged, this, [this] { edDateitypChange(); });
+    edDateityp->installEventFilter(this);
+    InitSprache();
+    edDateityp->setFocus();
+}
+
+void TfrmDateityp::InitSprache() {
+    setWindowTitle(QString::fromStdString(texts_.Text(146)));
+    lblDateiendung->setText(QString::fromStdString(texts_.Text(146) + ":"));
+    sbAbbruch->setText(QString::fromStdString(texts_.Text(25)));
+    sbOK->setText(QString::fromStdString(texts_.Text(102)));
+}
+
+void TfrmDateityp::edDateitypChange() {
+    // Pasted text passes the key filter; what it brings is cleaned here.
+    const QString text = edDateityp->text();
+    std::u32string kept = WithoutForbiddenChars(text.toStdU32String());
+    for (char32_t& c : kept)
+        if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+    const QString clean = QString::fromStdU32String(kept);
+    if (clean != text) {
+        const int cursor = edDateityp->cursorPosition() - int(text.size() - clean.size());
+        edDateityp->setText(clean);  // runs this handler once more, with nothing to change
+        edDateityp->setCursorPosition(std::max(0, cursor));
+    }
+    sbOK->setEnabled(!clean.isEmpty());
+}
+
+void TfrmDateityp::sbOKClick() {
+    if (sbOK->isEnabled()) accept();
+}
+
+void TfrmDateityp::sbAbbruchClick() {
+    reject();
+}
+
+bool TfrmDateityp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edDateityp && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            sbOKClick();
+            return true;
+        }
+        const std::u32string typed = key->text().toStdU32String();
+        if (typed.size() == 1 && IsForbiddenExtensionChar(typed[0])) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace quobel

@@ -1,0 +1,445 @@
+// The project options dialog (see TfrmProjektOptionen.h).
+#include "editors/TfrmProjektOptionen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "app/ShowHelp.h"
+#include "editors/FileTypeIcon.h"
+#include "editors/FileTypeList.h"
+#include "editors/ProjectControls.h"
+#include "editors/TfrmDateityp.h"
+#include "html/HtmlView.h"
+#include "html/ViewUrls.h"
+#include "model/ProjectSettings.h"
+#include "model/Texts.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QGroupBox* Group(QWidget* parent, const char* name) {
+    auto* g = new QGroupBox(parent);
+    g->setObjectName(name);
+    return g;
+}
+
+// Row of widgets with a stretch at the end.
+QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, int indent = 0) {
+    auto* row = new QHBoxLayout;
+    if (indent) row->addSpacing(indent);
+    for (QWidget* w : widgets) row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+TfrmProjektOptionen::TfrmProjektOptionen(ProjectSettings& settings, AppServices& services,
+                                         const Texts& texts, QWidget* parent)
+    : QDialog(parent), settings_(settings), svc_(services), texts_(texts) {
+    setObjectName("frmProjektOptionen");
+    QFont font("Arial");
+    font.setPixelSize(11);
+    setFont(font);
+    controls_ = new ProjectControls(this, ProjectControls::Kind::Options, texts_, svc_.dialogs);
+    controls_->onShowBrandMark = [this](const std::string& path) { ShowBrandMarkPreview(path); };
+
+    pcProjektOptionen = new QTabWidget(this);
+    pcProjektOptionen->setObjectName("pcProjektOptionen");
+    BuildStartTab();
+    BuildWindowTab();
+    BuildRestrictionsTab();
+    BuildFileTypesTab();
+    sbAbbruch = new QPushButton(this);
+    sbAbbruch->setObjectName("sbAbbruch");
+    sbOK = new QPushButton(this);
+    sbOK->setObjectName("sbOK");
+    for (QPushButton* b : {sbAbbruch, sbOK}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(88);
+    }
+    connect(sbOK, &QPushButton::clicked, this, [this] { sbOKClick(); });
+    connect(sbAbbruch, &QPushButton::clicked, this, [this] { sbAbbruchClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(pcProjektOptionen);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(sbAbbruch);
+    buttons->addWidget(sbOK);
+    layout->addLayout(buttons);
+    setFixedSize(425, 339);
+
+    InitSprache();
+    controls_->SettingsToControls(settings_);
+    cbDateitypenOhneAbfrageStarten->setChecked(settings_.OpenWithoutAsking == "1");
+    LoadFileTypes();
+    pcProjektOptionen->setCurrentWidget(tsStartAusgabedatei);
+    sbOK->setFocus();
+
+    // The form sees every key first.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+TfrmProjektOptionen::~TfrmProjektOptionen() = default;
+
+void TfrmProjektOptionen::BuildStartTab() {
+    ProjectControls& c = *controls_;
+    tsStartAusgabedatei = new QWidget;
+    tsStartAusgabedatei->setObjectName("tsStartAusgabedatei");
+    pcProjektOptionen->addTab(tsStartAusgabedatei, QString());
+    auto* tab = new QVBoxLayout(tsStartAusgabedatei);
+    gbStartdatei = Group(tsStartAusgabedatei, "gbStartdatei");
+    auto* start = new QHBoxLayout(gbStartdatei);
+    start->addWidget(c.edStartdatei);
+    start->addWidget(c.sbStartdateiBrowse);
+    gbKompilieren = Group(tsStartAusgabedatei, "gbKompilieren");
+    auto* output = new QVBoxLayout(gbKompilieren);
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(c.edAusgabedatei);
+    outputRow->addWidget(c.sbAusgabedateiBrowse);
+    output->addLayout(outputRow);
+    output->addWidget(c.rbAusgabedateiExe);
+    output->addWidget(c.rbAusgabedateiQbk);
+    gbSprache = Group(tsStartAusgabedatei, "gbSprache");
+    auto* language = new QVBoxLayout(gbSprache);
+    language->addLayout(Row({c.cbSpracheAuswahl}));
+    language->addWidget(c.cbSpracheAuswahlInAusgabedatei);
+    tab->addWidget(gbStartdatei);
+    tab->addWidget(gbKompilieren);
+    tab->addWidget(gbSprache);
+    tab->addStretch();
+}
+
+void TfrmProjektOptionen::BuildWindowTab() {
+    ProjectControls& c = *controls_;
+    tsFenster = new QWidget;
+    tsFenster->setObjectName("tsFenster");
+    pcProjektOptionen->addTab(tsFenster, QString());
+    auto* tab = new QHBoxLayout(tsFenster);
+    gbFenster = Group(tsFenster, "gbFenster");
+    auto* window = new QVBoxLayout(gbFenster);
+    window->setSpacing(3);
+    window->addWidget(c.rbFensterStandard);
+    window->addWidget(c.rbFensterMaximiert);
+    window->addLayout(Row({c.cbFensterRahmen}, 16));
+    window->addLayout(Row({c.cbFensterBeenden}, 16));
+    window->addWidget(c.rbFensterSpezielleGroesse);
+    auto* size = new QGridLayout;
+    size->setContentsMargins(16, 0, 0, 0);
+    size->addWidget(c.lblFensterBreite, 0, 0);
+    size->addWidget(c.edFensterBreite, 0, 1);
+    size->addWidget(c.lblFensterHoehe, 1, 0);
+    size->addWidget(c.edFensterHoehe, 1, 1);
+    size->setColumnStretch(2, 1);
+    c.edFensterBreite->setFixedWidth(48);
+    c.edFensterHoehe->setFixedWidth(48);
+    window->addLayout(size);
+    window->addLayout(Row({c.cbFensterFixiert}, 16));
+    window->addStretch();
+
+    auto* right = new QVBoxLayout;
+    gbLeisten = Group(tsFenster, "gbLeisten");
+    auto* bars = new QVBoxLayout(gbLeisten);
+    bars->setSpacing(3);
+    bars->addWidget(c.cbLeistenMenue);
+    bars->addWidget(c.cbLeistenNav);
+    bars->addWidget(c.cbLeistenStat);
+    bgBrandmarke = Group(tsFenster, "bgBrandmarke");
+    auto* brand = new QVBoxLayout(bgBrandmarke);
+    pnlBrandmarkeVorschau = new QFrame(bgBrandmarke);
+    pnlBrandmarkeVorschau->setObjectName("pnlBrandmarkeVorschau");
+    pnlBrandmarkeVorschau->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlBrandmarkeVorschau->setLineWidth(2);
+    pnlBrandmarkeVorschau->setFixedSize(44, 29);
+    HTMLBrandmarkeVorschau = new HtmlView(svc_.fs, pnlBrandmarkeVorschau);
+    HTMLBrandmarkeVorschau->setObjectName("HTMLBrandmarkeVorschau");
+    HTMLBrandmarkeVorschau->setGeometry(2, 2, 40, 25);
+    HTMLBrandmarkeVorschau->SetDefaultFonts("Times New Roman", "Courier New");
+    QWebEngineView* engine = HTMLBrandmarkeVorschau->Engine();
+    engine->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    QWebEngineScript noMargins;
+    noMargins.setName("brand-mark margins");
+    noMargins.setInjectionPoint(QWebEngineScript::DocumentReady);
+    noMargins.setWorldId(QWebEngineScript::ApplicationWorld);
+    noMargins.setSourceCode(
+        "if (document.body) { document.body.style.margin = '0';"
+        " document.body.style.overflow = 'hidden';"
+        " document.body.style.userSelect = 'none'; }");
+    engine->page()->scripts().insert(noMargins);
+    // A click on the picture chooses another one.
+    HTMLBrandmarkeVorschau->onHotSpotClick = [](const std::string&) { return true; };
+    // The engine draws into a widget of its own that it makes with the first page.
+    connect(HTMLBrandmarkeVorschau, &HtmlView::loadFinished, this,
+            [this] { HTMLBrandmarkeVorschau->FocusTarget()->installEventFilter(this); });
+    brand->addWidget(pnlBrandmarkeVorschau);
+    brand->addWidget(c.edLeistenBrandmarke);
+    brand->addLayout(Row({c.sbLeistenBrandmarkeBrowse}));
+    c.followNav = {bgBrandmarke, HTMLBrandmarkeVorschau};
+    right->addWidget(gbLeisten);
+    right->addWidget(bgBrandmarke);
+    right->addStretch();
+    tab->addWidget(gbFenster, 1);
+    tab->addLayout(right, 1);
+}
+
+void TfrmProjektOptionen::BuildRestrictionsTab() {
+    ProjectControls& c = *controls_;
+    tsEinschraenkungen = new QWidget;
+    tsEinschraenkungen->setObjectName("tsEinschraenkungen");
+    pcProjektOptionen->addTab(tsEinschraenkungen, QString());
+    auto* tab = new QVBoxLayout(tsEinschraenkungen);
+    gbEinschraenkungen = Group(tsEinschraenkungen, "gbEinschraenkungen");
+    auto* restrictions = new QGridLayout(gbEinschraenkungen);
+    restrictions->setVerticalSpacing(3);
+    restrictions->addWidget(c.cbEinschraenkungenKopieren, 0, 0);
+    restrictions->addWidget(c.cbEinschraenkungenSuchen, 1, 0);
+    restrictions->addWidget(c.cbEinschraenkungenDrucken, 2, 0);
+    restrictions->addWidget(c.cbEinschraenkungenExterneLinks, 0, 1);
+    restrictions->addWidget(c.cbEinschraenkungenBildSpeichernUnter, 1, 1);
+    restrictions->addWidget(c.cbEinschraenkungenPrintScreenKey, 2, 1);
+    gbPasswort = Group(tsEinschraenkungen, "gbPasswort");
+    auto* password = new QHBoxLayout(gbPasswort);
+    password->addWidget(c.cbPasswortStart);
+    password->addWidget(c.edPasswortStart);
+    c.edPasswortStart->setFixedWidth(150);
+    password->addStretch();
+    gbVolltextsuche = Group(tsEinschraenkungen, "gbVolltextsuche");
+    auto* search = new QVBoxLayout(gbVolltextsuche);
+    search->addWidget(c.cbVolltextsucheAktivieren);
+    search->addLayout(Row({c.lblVolltextsucheErgebnisframe, c.edVolltextsucheErgebnisframe}));
+    c.edVolltextsucheErgebnisframe->setFixedWidth(150);
+    tab->addWidget(gbEinschraenkungen);
+    tab->addWidget(gbPasswort);
+    tab->addWidget(gbVolltextsuche);
+    tab->addStretch();
+}
+
+void TfrmProjektOptionen::BuildFileTypesTab() {
+    tsDateitypen = new QWidget;
+    tsDateitypen->setObjectName("tsDateitypen");
+    pcProjektOptionen->addTab(tsDateitypen, QString());
+    auto* tab = new QVBoxLayout(tsDateitypen);
+    tab->setSpacing(4);
+    auto label = [this](const char* name) {
+        auto* l = new QLabel(tsDateitypen);
+        l->setObjectName(name);
+        l->setWordWrap(true);
+        return l;
+    };
+    lblDateitypenText1 = label("lblDateitypenText1");
+    lblDateitypenText2 = label("lblDateitypenText2");
+    lblDateitypenText3 = label("lblDateitypenText3");
+    lvDateitypen = new QListWidget(tsDateitypen);
+    lvDateitypen->setObjectName("lvDateitypen");
+    lvDateitypen->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvDateitypen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDateitypen->setIconSize(QSize(16, 16));
+    lvDateitypen->setFixedWidth(120);
+    sbDateitypenHinzufuegen = new QPushButton(tsDateitypen);
+    sbDateitypenHinzufuegen->setObjectName("sbDateitypenHinzufuegen");
+    sbDateitypenEntfernen = new QPushButton(tsDateitypen);
+    sbDateitypenEntfernen->setObjectName("sbDateitypenEntfernen");
+    sbDateitypenEntfernen->setEnabled(false);
+    for (QPushButton* b : {sbDateitypenHinzufuegen, sbDateitypenEntfernen})
+        b->setAutoDefault(false);
+    cbDateitypenOhneAbfrageStarten = new QCheckBox(tsDateitypen);
+    cbDateitypenOhneAbfrageStarten->setObjectName("cbDateitypenOhneAbfrageStarten");
+    connect(sbDateitypenHinzufuegen, &QPushButton::clicked, this,
+            [this] { sbDateitypenHinzufuegenClick(); });
+    connect(sbDateitypenEntfernen, &QPushButton::clicked, this,
+            [this] { sbDateitypenEntfernenClick(); });
+    connect(lvDateitypen, &QListWidget::itemSelectionChanged, this,
+            [this] { lvDateitypenChange(); });
+    connect(lvDateitypen, &QListWidget::itemChanged, this, [this] { lvDateitypenChange(); });
+
+    tab->addWidget(lblDateitypenText1);
+    tab->addWidget(lblDateitypenText2);
+    tab->addWidget(lblDateitypenText3);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(lvDateitypen);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(sbDateitypenHinzufuegen);
+    buttons->addWidget(sbDateitypenEntfernen);
+    buttons->addStretch();
+    listRow->addLayout(buttons);
+    listRow->addStretch();
+    tab->addLayout(listRow, 1);
+    tab->addWidget(cbDateitypenOhneAbfrageStarten);
+}
+
+void TfrmProjektOptionen::InitSprache() {
+    const Texts& t = texts_;
+    setWindowTitle(Q(t.Text(107)));
+    pcProjektOptionen->setTabText(0, Q(t.Text(119)));
+    pcProjektOptionen->setTabText(1, Q(t.Text(73)));
+    pcProjektOptionen->setTabText(2, Q(t.Text(65)));
+    pcProjektOptionen->setTabText(3, Q(t.Text(147)));
+    gbStartdatei->setTitle(Q(t.Text(120) + " :"));
+    gbKompilieren->setTitle(Q(t.Text(30) + " :"));
+    gbSprache->setTitle(Q(t.Text(118) + " :"));
+    gbFenster->setTitle(Q(t.Text(73) + " :"));
+    gbLeisten->setTitle(Q(t.Text(90) + " :"));
+    bgBrandmarke->setTitle(Q(t.Text(41)));
+    gbEinschraenkungen->setTitle(Q(t.Text(65) + " :"));
+    gbPasswort->setTitle(Q(t.Text(105) + " :"));
+    gbVolltextsuche->setTitle(Q(t.Text(141) + " :"));
+    lblDateitypenText1->setText(Q(t.Text(148)));
+    lblDateitypenText2->setText(Q(t.Text(149)));
+    lblDateitypenText3->setText(Q(t.Text(150)));
+    sbDateitypenHinzufuegen->setText(Q(t.Text(151)));
+    sbDateitypenEntfernen->setText(Q(t.Text(152)));
+    cbDateitypenOhneAbfrageStarten->setText(Q(t.Text(156)));
+    sbAbbruch->setText(Q(t.Text(25)));
+    sbOK->setText(Q(t.Text(102)));
+    controls_->InitSprache();
+}
+
+void TfrmProjektOptionen::ShowBrandMarkPreview(const std::string& path) {
+    const std::string trimmed = Trim(path);
+    memHtml = BrandMarkPage(trimmed);
+    // The engine reaches files only by the view's own URLs, so the source it is given names
+    // the same file that way.
+    std::string source;
+    if (!trimmed.empty()) {
+        try {
+            source = UrlOfPath(FullPath(trimmed)).toString(QUrl::FullyEncoded).toStdString();
+        } catch (const std::exception&) {
+        }
+    }
+    HTMLBrandmarkeVorschau->LoadText(BrandMarkPage(source),
+                                     svc_.programFolder + "brandmark-preview.htm");
+}
+
+// ---- file types ----
+
+void TfrmProjektOptionen::LoadFileTypes() {
+    for (const FileTypeRow& row : ParseFileTypes(settings_.FileTypes)) {
+        const int index = AddFileType(row.extension);
+        lvDateitypen->item(index)->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+int TfrmProjektOptionen::AddFileType(const std::string& extensionIn) {
+    const std::string extension = NormalizeExtension(extensionIn);
+    const int existing = FindExtension(extensionList_, extension);
+    if (existing >= 0) return existing;
+    extensionList_.push_back(extension);
+    auto* item = new QListWidgetItem(FileTypeIcon(extension), Q(" " + extension));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    lvDateitypen->addItem(item);
+    return lvDateitypen->count() - 1;
+}
+
+void TfrmProjektOptionen::sbDateitypenHinzufuegenClick() {
+    if (lvDateitypen->count() >= kMaxFileTypeRows) {
+        svc_.messages.Show("!!!", texts_.Text(153), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    std::string extension;
+    {
+        TfrmDateityp entry(texts_, this);
+        if (entry.exec() != QDialog::Accepted) return;
+        extension = entry.edDateityp->text().toStdString();
+    }
+    const int row = AddFileType(extension);
+    lvDateitypen->setCurrentRow(row);
+    lvDateitypen->item(row)->setCheckState(Qt::Checked);
+    lvDateitypen->setFocus();
+}
+
+void TfrmProjektOptionen::sbDateitypenEntfernenClick() {
+    const int row = lvDateitypen->currentRow();
+    if (row < 0 || !lvDateitypen->item(row)->isSelected()) return;
+    extensionList_.erase(extensionList_.begin() + row);
+    delete lvDateitypen->takeItem(row);
+    lvDateitypenChange();
+}
+
+void TfrmProjektOptionen::lvDateitypenChange() {
+    sbDateitypenEntfernen->setEnabled(!lvDateitypen->selectedItems().isEmpty());
+}
+
+// ---- OK, Cancel, keys ----
+
+void TfrmProjektOptionen::sbOKClick() {
+    if (auto failed = FirstFailedCheck(controls_->Input(), svc_.fs)) {
+        pcProjektOptionen->setCurrentIndex(static_cast<int>(failed->tab));
+        setEnabled(false);
+        svc_.messages.Show(texts_.Text(107), texts_.Text(failed->textId), MessageIcon::Warning,
+                           MessageButtons::Ok);
+        setEnabled(true);
+        return;
+    }
+    controls_->ControlsToSettings(settings_);
+    std::vector<FileTypeRow> rows;
+    for (int i = 0; i < lvDateitypen->count(); ++i)
+        rows.push_back({extensionList_[i], lvDateitypen->item(i)->checkState() == Qt::Checked});
+    settings_.FileTypes = ComposeFileTypes(rows);
+    settings_.OpenWithoutAsking = cbDateitypenOhneAbfrageStarten->isChecked() ? "1" : "0";
+    accept();
+}
+
+void TfrmProjektOptionen::sbAbbruchClick() {
+    reject();
+}
+
+void TfrmProjektOptionen::ShowHelpForTab() {
+    const auto tab = static_cast<OptionsTab>(std::max(0, pcProjektOptionen->currentIndex()));
+    ShowHelp(kOptionsHelpTopic, OptionsHelpAnchor(tab), svc_.programFolder, texts_, svc_.fs,
+             svc_.messages, svc_.shell);
+}
+
+bool TfrmProjektOptionen::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonRelease && widget &&
+        widget == HTMLBrandmarkeVorschau->FocusTarget() && HTMLBrandmarkeVorschau->isEnabled()) {
+        controls_->sbLeistenBrandmarkeBrowseClick();  // HTMLBrandmarkeVorschauImageClick
+        return true;
+    }
+    // Keys of this window only; an open drop-down list keeps its own.
+    if (event->type() != QEvent::KeyPress || !widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            sbOKClick();
+            return true;
+        case Qt::Key_Escape:
+            sbAbbruchClick();
+            return true;
+        case Qt::Key_F1:
+            ShowHelpForTab();
+            return true;
+        default:
+            return QDialog::eventFilter(watched, event);
+    }
+}
+
+}  // namespace quobel
