@@ -21,6 +21,8 @@
 #include "app/PreviewRules.h"
 #include "app/ShowHelp.h"
 #include "app/TfrmErstellen.h"
+#include "editors/TfrmInfo.h"
+#include "editors/TfrmNeuesProjekt.h"
 #include "editors/TfrmProjektOptionen.h"
 #include "editors/TfrmWizard.h"
 #include "html/HtmlView.h"
@@ -39,6 +41,7 @@ namespace quobel {
 namespace {
 
 constexpr int kHelpTopicMainWindow = 4;
+constexpr int kHelpTopicNewProject = 20;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -318,9 +321,15 @@ void TfrmHaupt::ResetProject() {
 // ---- project commands ----
 
 void TfrmHaupt::sbNeuClick() {
-    // The new-project dialog offers the wizard and the blank template; until the wizard
-    // exists, New starts the blank template.
-    menAlsLeereVorlageClick();
+    NewProjectActions actions;
+    actions.withWizard = [this] { menMitWizardClick(); };
+    actions.blankTemplate = [this] { menAlsLeereVorlageClick(); };
+    actions.help = [this] {
+        ShowHelp(kHelpTopicNewProject, "neu", svc_.programFolder, texts_, svc_.fs, svc_.messages,
+                 svc_.shell);
+    };
+    TfrmNeuesProjekt dialog(texts_, std::move(actions), this);
+    dialog.exec();
 }
 
 void TfrmHaupt::menAlsLeereVorlageClick() {
@@ -483,8 +492,8 @@ BuildResult TfrmHaupt::sbErstellenClick() {
 }
 
 void TfrmHaupt::sbUeberClick() {
-    QMessageBox::about(this, Q(texts_.Text(126) + " Quobel"),
-                       Q(std::string("Quobel ") + kProductVersion + "\n" + kHomePage));
+    TfrmInfo info(texts_, this);
+    info.exec();
 }
 
 void TfrmHaupt::menProjektLadenClick(int index) {

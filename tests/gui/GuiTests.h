@@ -13,10 +13,11 @@ QObject* MakeBuildWindowTest();
 QObject* MakeEditorRulesTest();
 QObject* MakeOptionsDialogTest();
 QObject* MakeWizardTest();
+QObject* MakeDialogsTest();
 
 inline std::vector<MakeTest> AllGuiTests() {
     return {MakeRulesTest,       MakeMainWindowTest,    MakePreviewTest, MakeBuildWindowTest,
-            MakeEditorRulesTest, MakeOptionsDialogTest, MakeWizardTest};
+            MakeEditorRulesTest, MakeOptionsDialogTest, MakeWizardTest,  MakeDialogsTest};
 }
 
 }  // namespace quobel::test

@@ -19,7 +19,8 @@ TEST(TextsTest, LooksUpByLanguageWithAnEmptyTextForAMissingId) {
     EXPECT_EQ(en.Text(999), "");
     EXPECT_EQ(de.Text(82), "HILFE.QBK");
     EXPECT_EQ(en.Text(17), "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
-    EXPECT_EQ(en.Text(76), "Quobel 1.4 for Win9x, Me, NT, 2000 && XP");
+    // The product line names the platform it runs on; the about box fills it in.
+    EXPECT_EQ(en.Text(76), "Quobel 1.4 for %s");
 }
 
 TEST(TextsTest, GermanTableIsComplete) {

@@ -1,0 +1,93 @@
+// The new-project dialog (see TfrmNeuesProjekt.h).
+#include "editors/TfrmNeuesProjekt.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "model/Texts.h"
+
+namespace quobel {
+
+TfrmNeuesProjekt::TfrmNeuesProjekt(const Texts& texts, NewProjectActions actions, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      texts_(texts),
+      actions_(std::move(actions)) {
+    setObjectName("frmNeuesProjekt");
+    setFixedSize(298, 161);
+    gbNeuesProjekt = new QGroupBox(this);
+    gbNeuesProjekt->setObjectName("gbNeuesProjekt");
+    gbNeuesProjekt->setGeometry(8, 8, 282, 113);
+    lblNeuesProjekt = new QLabel(gbNeuesProjekt);
+    lblNeuesProjekt->setObjectName("lblNeuesProjekt");
+    lblNeuesProjekt->setGeometry(16, 24, 250, 17);
+    rbNeuesProjektWizard = new QRadioButton(gbNeuesProjekt);
+    rbNeuesProjektWizard->setObjectName("rbNeuesProjektWizard");
+    rbNeuesProjektWizard->setGeometry(32, 50, 234, 20);
+    rbNeuesProjektWizard->setChecked(true);
+    rbNeuesProjektLeereVorlage = new QRadioButton(gbNeuesProjekt);
+    rbNeuesProjektLeereVorlage->setObjectName("rbNeuesProjektLeereVorlage");
+    rbNeuesProjektLeereVorlage->setGeometry(32, 76, 234, 20);
+    sbOK = new QPushButton(this);
+    sbOK->setObjectName("sbOK");
+    sbOK->setGeometry(104, 129, 90, 25);
+    sbAbbruch = new QPushButton(this);
+    sbAbbruch->setObjectName("sbAbbruch");
+    sbAbbruch->setGeometry(200, 129, 90, 25);
+    // Enter and Escape are this dialog's own keys (below), not the default-button machinery.
+    sbOK->setAutoDefault(false);
+    sbAbbruch->setAutoDefault(false);
+    connect(sbOK, &QPushButton::clicked, this, [this] { sbOKClick(); });
+    connect(sbAbbruch, &QPushButton::clicked, this, [this] { sbAbbruchClick(); });
+    InitSprache();
+    rbNeuesProjektWizard->setFocus();
+}
+
+void TfrmNeuesProjekt::InitSprache() {
+    const Texts& t = texts_;
+    setWindowTitle(QString::fromStdString(t.Text(98) + "..."));
+    gbNeuesProjekt->setTitle(QString::fromStdString(t.Text(106) + ":"));
+    lblNeuesProjekt->setText(QString::fromStdString(t.Text(99)));
+    rbNeuesProjektWizard->setText(QString::fromStdString(t.Text(94)));
+    rbNeuesProjektLeereVorlage->setText(QString::fromStdString(t.Text(28)));
+    sbAbbruch->setText(QString::fromStdString(t.Text(25)));
+    sbOK->setText(QString::fromStdString(t.Text(102)));
+}
+
+void TfrmNeuesProjekt::sbOKClick() {
+    if (rbNeuesProjektWizard->isChecked()) {
+        // The wizard takes this dialog's place on the screen while it runs.
+        hide();
+        if (actions_.withWizard) actions_.withWizard();
+        accept();
+        return;
+    }
+    accept();
+    if (actions_.blankTemplate) actions_.blankTemplate();
+}
+
+void TfrmNeuesProjekt::sbAbbruchClick() {
+    reject();
+}
+
+void TfrmNeuesProjekt::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            sbOKClick();
+            return;
+        case Qt::Key_Escape:
+            sbAbbruchClick();
+            return;
+        case Qt::Key_F1:
+            if (actions_.help) actions_.help();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+}  // namespace quobel
