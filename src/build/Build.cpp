@@ -19,9 +19,13 @@ namespace quobel {
 Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
     : settings_(settings), ctx_(context), host_(host) {}
 
-Build::~Build() { DiscardOutput(); }
+Build::~Build() {
+    DiscardOutput();
+}
 
-std::string OutputSizeText(uint64_t bytes) { return std::to_string(bytes / 1024) + " KB"; }
+std::string OutputSizeText(uint64_t bytes) {
+    return std::to_string(bytes / 1024) + " KB";
+}
 
 std::string Build::MakeBuildTag(Random& random) {
     std::string tag;
@@ -29,7 +33,9 @@ std::string Build::MakeBuildTag(Random& random) {
     return tag;
 }
 
-bool Build::Terminating() { return host_.Terminating() || ctx_.reporter.TerminateRequested(); }
+bool Build::Terminating() {
+    return host_.Terminating() || ctx_.reporter.TerminateRequested();
+}
 
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
@@ -37,6 +43,7 @@ BuildResult Build::BuildOutput() {
     host_.ShowOutputFile(LowerAscii(outputPath_));
     fileList_.clear();
     fileIndex_.clear();
+    unfollowed_.clear();
     ctx_.fs.ClearCache();
     outputExists_ = ctx_.fs.FileExists(outputPath_);
 
@@ -75,6 +82,13 @@ BuildResult Build::BuildOutput() {
         return BuildResult::Cancelled;
     }
     if (buildAborted_) return BuildResult::Failed;
+    if (!unfollowed_.empty()) {
+        std::string text = ctx_.texts.Text(220);
+        for (const std::string& line : unfollowed_) text += "\n" + line;
+        ctx_.messages.Show("Quobel", text, MessageIcon::Warning, MessageButtons::Ok);
+        AbortBuild();
+        return BuildResult::Failed;
+    }
     Guarded(kPointBuildOutput, [&] { CommitOutput(); });
     if (buildAborted_) return BuildResult::Failed;
     host_.ShowFinished(UpperAscii(ctx_.texts.Text(75)) + " !!!");
@@ -88,11 +102,12 @@ bool Build::CheckOutputIsNoInput() {
         std::string t = Trim(input);
         if (t.empty()) return false;
         std::string full = FullPath(t);
-        return UpperAscii(full) == outputKey_ || (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
+        return UpperAscii(full) == outputKey_ ||
+               (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
     if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}), MessageIcon::Warning,
-                       MessageButtons::Ok);
+    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}),
+                       MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
 
@@ -178,8 +193,12 @@ std::vector<std::string> Build::FileListLines() const {
     return lines;
 }
 
-void Build::ShowOutputSize() { host_.ShowOutputSize(OutputSizeText(output_->Size())); }
+void Build::ShowOutputSize() {
+    host_.ShowOutputSize(OutputSizeText(output_->Size()));
+}
 
-void Build::ShowCurrentFile(const std::string& path) { host_.ShowCurrentFile(LowerAscii(path)); }
+void Build::ShowCurrentFile(const std::string& path) {
+    host_.ShowCurrentFile(LowerAscii(path));
+}
 
 }  // namespace quobel

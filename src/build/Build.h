@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "build/BuildHost.h"
-#include "build/PageScanner.h"
 #include "build/ErrorReports.h"
+#include "build/PageScanner.h"
 #include "model/ProjectSettings.h"
 
 namespace quobel {
@@ -44,7 +44,7 @@ inline constexpr const char* kReaderProgram = "QbkView.exe";
 void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId = 0);
 
 class Build {
-public:
+  public:
     Build(ProjectSettings& settings, BuildContext& context, BuildHost& host);
     ~Build();
 
@@ -57,6 +57,13 @@ public:
     bool BuildAborted() const { return buildAborted_; }
     // Ends a failed or cancelled build: removes the unfinished output; only the first call acts.
     void AbortBuild();
+    // A strict build fails, before anything is written over the output, when a page holds a
+    // reference that the crawl rewrites as an unpacked path (a missing file, or a type the
+    // project does not embed): in a book such a link leads nowhere. It reports them all.
+    void FailOnUnfollowedReferences(bool on) { strict_ = on; }
+    // Of a strict build: "page: reference" for every reference it could not follow, in the
+    // order found (pages in lower case, references as written).
+    const std::vector<std::string>& UnfollowedReferences() const { return unfollowed_; }
 
     // Entry order: "" or the brand mark, the start page, then every file found; after a
     // finished build the end row "STOP" follows.
@@ -70,7 +77,7 @@ public:
     // Four letters A-Z drawn anew for every build.
     static std::string MakeBuildTag(Random& random);
 
-private:
+  private:
     friend class CrawlResolver;
     bool Terminating();
     // Runs one build step with the three-way failure handling; point names the step.
@@ -114,16 +121,20 @@ private:
     uint64_t finalSize_ = 0;
 
     std::vector<std::string> fileList_;
-    std::unordered_map<std::string, size_t> fileIndex_;  // upper-cased key -> first position (0-based)
+    std::unordered_map<std::string, size_t>
+        fileIndex_;  // upper-cased key -> first position (0-based)
     std::vector<std::optional<uint64_t>> offsets_;
     std::vector<std::string> checksums_;
     std::vector<std::string> typeList_;
     std::vector<size_t> workList_;  // positions of pages still to be scanned
     size_t workFront_ = 0;
-    size_t nextEntry_ = 0;          // 0-based position of the next entry to store
-    uint64_t endOffset_ = 0;        // where the entry data ends
+    size_t nextEntry_ = 0;    // 0-based position of the next entry to store
+    uint64_t endOffset_ = 0;  // where the entry data ends
     bool outputExists_ = false;
     std::string startFolder_;
+    bool strict_ = false;
+    std::vector<std::string> unfollowed_;
+    std::string scannedPage_;  // the page the crawl scans, for the strict report
 };
 
 // The output size text: bytes / 1024, fraction dropped, followed by " KB".

@@ -15,7 +15,7 @@
 namespace quobel {
 
 class CrawlResolver : public ValueResolver {
-public:
+  public:
     CrawlResolver(Build& build, std::string folder) : build_(build), folder_(std::move(folder)) {}
     std::optional<std::string> Replacement(const ScannedValue& v) override {
         return build_.Resolve(folder_, v);
@@ -25,7 +25,7 @@ public:
         return !build_.Terminating() && !build_.cancelRequested_;
     }
 
-private:
+  private:
     Build& build_;
     std::string folder_;
 };
@@ -86,8 +86,10 @@ void Build::ScanPage() {
         const std::string page = fileList_[position];
         // A page that vanished since it was found would leave its entry without bytes.
         if (!ctx_.fs.FileExists(page))
-            throw IoError(kOtherErrorBase + ENOENT, FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
+            throw IoError(kOtherErrorBase + ENOENT,
+                          FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
         ShowCurrentFile(page);
+        scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
         std::string rewritten;
         bool inTag = false;
@@ -127,6 +129,7 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+    if (strict_) unfollowed_.push_back(LowerAscii(scannedPage_) + ": " + v.value + v.fragment);
     return RelativePath(startFolder_, path) + v.fragment;
 }
 

@@ -19,7 +19,7 @@
 namespace quobel::test {
 
 class BuildFixture : public ::testing::Test {
-protected:
+  protected:
     BuildFixture() {
         ResetToNewProject(settings, "C:\\PROGRAM\\", kEnglish);
         fs.AddFolder("C:\\PROGRAM");
@@ -33,6 +33,7 @@ protected:
 
     BuildResult RunBuild() {
         build = std::make_unique<Build>(settings, context, host);
+        build->FailOnUnfollowedReferences(strict);
         return build->BuildOutput();
     }
 
@@ -67,6 +68,7 @@ protected:
     RecordingHost host;
     ProjectSettings settings;
     std::unique_ptr<Build> build;
+    bool strict = false;
     Container container;
 };
 
