@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generate a synthetic site for the Quobel benchmark.
 
-    python3 bench/gen_site.py OUTDIR --pages N --images M [--seed S] [--depth D]
+    python3 bench/gen_site.py OUTDIR --pages N --images M [--seed S] [--depth D] [--links L]
 
 Writes OUTDIR/index.htm as the start page, N pages in all spread over folders
 up to D levels deep, M images (GIF, JPEG and BMP, about 1 KB to 60 KB each) and
@@ -476,7 +476,7 @@ def build_site(rng, n_pages, n_images, depth):
     return pages, images
 
 
-def render_page(rng, i, pages, images):
+def render_page(rng, i, pages, images, links=0):
     pg = pages[i]
     here = pg["path"]
     w = Writer(rng)
@@ -540,6 +540,17 @@ def render_page(rng, i, pages, images):
     for j in img_list:
         items.append(img(j))
     rng.shuffle(items)
+    if links:
+        # A documentation-style navigation block: the pages around this one in the table
+        # of contents, each with a few anchors, as generated manuals have on every page.
+        nav = []
+        for k in range(links):
+            c = (i + k // 3 - links // 6) % len(pages)
+            if c == i:
+                continue
+            frag = "" if k % 3 == 0 else "#s%d" % (k % 3)
+            nav.append(link(escape_ref(rel_path(here, pages[c]["path"])) + frag, pages[c]["title"]))
+        items = ["<div class=nav>" + "\n".join(nav) + "</div>"] + items
 
     # text mass, then the items spread over the paragraphs
     target = rng.randint(2000, 20000)
@@ -650,6 +661,8 @@ def main(argv=None):
     ap.add_argument("--pages", type=int, required=True, help="number of pages, index.htm included")
     ap.add_argument("--images", type=int, required=True, help="number of images")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--links", type=int, default=0,
+                    help="links of a navigation block on every page (a documentation-style site)")
     ap.add_argument("--depth", type=int, default=3, help="deepest folder level (0: all in OUTDIR)")
     args = ap.parse_args(argv)
     if args.pages < 1 or args.images < 0 or args.depth < 0:
@@ -690,7 +703,7 @@ def main(argv=None):
         write(im["path"], data)
     write("site.css", STYLE_SHEET)
     for i in range(len(pages)):
-        write(pages[i]["path"], render_page(rng, i, pages, images))
+        write(pages[i]["path"], render_page(rng, i, pages, images, args.links))
 
     print("%d pages, %d images (%d GIF, %d JPEG, %d BMP), 1 style sheet, %d bytes in %s"
           % (len(pages), len(images), counts["gif"], counts["jpeg"], counts["bmp"], total, args.outdir))

@@ -1,8 +1,8 @@
 # Sourced by ./run and ./run-tests: installs the Debian packages the project needs when
 # they are missing (apt-get update once, only then), and configures and builds a tree.
 
-QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev zlib1g-dev libgtest-dev zip unzip python3
-    qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info)
+QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib1g-dev libgtest-dev zip unzip pigz
+    python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info)
 
 quobel_install_missing() {
     local missing=()

@@ -20,12 +20,11 @@ Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
     : settings_(settings), ctx_(context), host_(host) {}
 
 Build::~Build() {
+    packer_.reset();
     DiscardOutput();
 }
 
-std::string OutputSizeText(uint64_t bytes) {
-    return std::to_string(bytes / 1024) + " KB";
-}
+std::string OutputSizeText(uint64_t bytes) { return std::to_string(bytes / 1024) + " KB"; }
 
 std::string Build::MakeBuildTag(Random& random) {
     std::string tag;
@@ -33,18 +32,26 @@ std::string Build::MakeBuildTag(Random& random) {
     return tag;
 }
 
-bool Build::Terminating() {
-    return host_.Terminating() || ctx_.reporter.TerminateRequested();
+bool Build::Terminating() { return host_.Terminating() || ctx_.reporter.TerminateRequested(); }
+
+void Build::Poll() {
+    host_.Pump();
+    if (Terminating() || cancelRequested_) throw Stop{};
 }
 
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
     outputKey_ = UpperAscii(outputPath_);
     host_.ShowOutputFile(LowerAscii(outputPath_));
-    fileList_.clear();
-    fileIndex_.clear();
-    unfollowed_.clear();
+    lists_.Clear();
     ctx_.fs.ClearCache();
+    // The build answers its look-ups from folder listings made once; the file system goes
+    // back to asking the host when the build ends, however it ends.
+    struct TrustedListings {
+        FileSystem& fs;
+        explicit TrustedListings(FileSystem& f) : fs(f) { fs.TrustListings(true); }
+        ~TrustedListings() { fs.TrustListings(false); }
+    } trusted(ctx_.fs);
     outputExists_ = ctx_.fs.FileExists(outputPath_);
 
     if (!CheckOutputIsNoInput()) {
@@ -59,19 +66,29 @@ BuildResult Build::BuildOutput() {
             return BuildResult::Declined;
         }
     }
-    settings_.BuildTag = MakeBuildTag(ctx_.random);
+    if (ctx_.sourceDateEpoch) {
+        SeededRandom fixed(static_cast<uint64_t>(*ctx_.sourceDateEpoch));
+        settings_.BuildTag = MakeBuildTag(fixed);
+    } else {
+        settings_.BuildTag = MakeBuildTag(ctx_.random);
+    }
     typeList_ = BuildTypeList(settings_.FileTypes);
     host_.ShowOutputSize(OutputSizeText(0));
 
-    Guarded(kPointBuildOutput, [&] {
-        if (settings_.OutputType == "0") CopyReader();
-        if (buildAborted_) return;
-        OpenOutput();
-        WriteHeader();
-        if (buildAborted_ || Terminating()) return;
-        CrawlProject(UpperAscii(FullPath(Trim(settings_.StartFile))));
-    });
+    try {
+        Guarded(kPointBuildOutput, [&] {
+            if (settings_.OutputType == "0") CopyReader();
+            OpenOutput();
+            WriteHeader();
+            Poll();
+            CrawlProject(UpperAscii(FullPath(Trim(settings_.StartFile))));
+        });
+    } catch (const Stop&) {
+    }
+    packer_.reset();  // workers still busy stop at their next check
     typeList_.clear();
+    resolved_.clear();
+    pageTexts_.clear();
 
     if (Terminating()) {
         DiscardOutput();
@@ -82,15 +99,11 @@ BuildResult Build::BuildOutput() {
         return BuildResult::Cancelled;
     }
     if (buildAborted_) return BuildResult::Failed;
-    if (!unfollowed_.empty()) {
-        std::string text = ctx_.texts.Text(220);
-        for (const std::string& line : unfollowed_) text += "\n" + line;
-        ctx_.messages.Show("Quobel", text, MessageIcon::Warning, MessageButtons::Ok);
-        AbortBuild();
+    try {
+        Guarded(kPointBuildOutput, [&] { CommitOutput(); });
+    } catch (const Stop&) {
         return BuildResult::Failed;
     }
-    Guarded(kPointBuildOutput, [&] { CommitOutput(); });
-    if (buildAborted_) return BuildResult::Failed;
     host_.ShowFinished(UpperAscii(ctx_.texts.Text(75)) + " !!!");
     return BuildResult::Finished;
 }
@@ -102,12 +115,11 @@ bool Build::CheckOutputIsNoInput() {
         std::string t = Trim(input);
         if (t.empty()) return false;
         std::string full = FullPath(t);
-        return UpperAscii(full) == outputKey_ ||
-               (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
+        return UpperAscii(full) == outputKey_ || (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
     if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}),
-                       MessageIcon::Warning, MessageButtons::Ok);
+    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}), MessageIcon::Warning,
+                       MessageButtons::Ok);
     return false;
 }
 
@@ -122,7 +134,7 @@ void Build::CopyReader() {
     if (!ctx_.fs.FileExists(reader)) {
         ReportReaderMissing(ctx_.messages, ctx_.texts);
         AbortBuild();
-        return;
+        throw Stop{};
     }
     try {
         tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
@@ -130,16 +142,23 @@ void Build::CopyReader() {
     } catch (const std::exception&) {
         ctx_.reporter.ReportOutputFileError(kAccessDenied, "");
         AbortBuild();
+        throw Stop{};
     }
 }
 
 void Build::OpenOutput() {
     if (tempPath_.empty()) tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
     output_ = ctx_.fs.OpenForAppend(tempPath_);
+    outputSize_ = output_->Size();
+}
+
+void Build::Append(std::string_view bytes) {
+    output_->Append(bytes);
+    outputSize_ += bytes.size();
 }
 
 void Build::CommitOutput() {
-    finalSize_ = output_->Size();
+    finalSize_ = outputSize_;
     output_->Close();
     output_.reset();
     ctx_.fs.Rename(tempPath_, outputPath_);
@@ -170,35 +189,35 @@ void Build::AbortBuild() {
 void Build::Guarded(int point, const std::function<void()>& body) {
     try {
         body();
+        return;
+    } catch (const Stop&) {
+        throw;
     } catch (const IoError& e) {
+        // Once the build is abandoned, a later failure of the same output is not shown again.
         if (!buildAborted_) ctx_.reporter.ReportOutputFileError(e.code(), e.what());
-        AbortBuild();
     } catch (const CreateFileError& e) {
         if (!buildAborted_) ctx_.reporter.ReportOutputFileError(1, e.what());
-        AbortBuild();
     } catch (const std::exception& e) {
         ctx_.reporter.ReportFatalError(e.what(), typeid(e).name(), point);
-        AbortBuild();
     }
+    AbortBuild();
+    throw Stop{};
 }
 
 std::vector<std::string> Build::FileListLines() const {
     std::vector<std::string> lines;
     size_t first = 1;  // the start page; the brand-mark slot is not listed
     size_t n = 0;
-    for (size_t i = first; i < fileList_.size(); ++i) {
-        if (i + 1 == fileList_.size() && fileList_[i] == "STOP") break;
-        lines.push_back(std::to_string(++n) + "\t" + LowerAscii(fileList_[i]));
+    const auto& files = lists_.Files();
+    for (size_t i = first; i < files.size(); ++i) {
+        if (i + 1 == files.size() && files[i] == "STOP") break;
+        lines.push_back(std::to_string(++n) + "\t" + LowerAscii(files[i]));
     }
     return lines;
 }
 
-void Build::ShowOutputSize() {
-    host_.ShowOutputSize(OutputSizeText(output_->Size()));
-}
+void Build::ShowOutputSize() { host_.ShowOutputSize(OutputSizeText(outputSize_)); }
 
-void Build::ShowCurrentFile(const std::string& path) {
-    host_.ShowCurrentFile(LowerAscii(path));
-}
+void Build::ShowCurrentFile(const std::string& path) { host_.ShowCurrentFile(LowerAscii(path)); }
 
 }  // namespace quobel

@@ -4,6 +4,7 @@
 // so a failed or cancelled build leaves whatever stood there before.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include "build/BuildHost.h"
-#include "build/ErrorReports.h"
+#include "build/CrawlLists.h"
+#include "build/EntryPacker.h"
 #include "build/PageScanner.h"
+#include "build/ErrorReports.h"
 #include "model/ProjectSettings.h"
+#include "platform/Clock.h"
 
 namespace quobel {
 
@@ -33,6 +37,12 @@ struct BuildContext {
     Random& random;
     ErrorReporter& reporter;
     std::string programFolder;  // Windows form, with a trailing "\"
+    // Threads that pack entries while the crawl goes on; 0 packs them on the build's own
+    // thread, one after the other.
+    unsigned workers = EntryPacker::DefaultWorkers();
+    // When set (from SOURCE_DATE_EPOCH), the archives' member times and the build tag are
+    // derived from it, so that two builds of one project give the same bytes.
+    std::optional<int64_t> sourceDateEpoch = SourceDateEpoch();
 };
 
 enum class BuildResult { Finished, Declined, Cancelled, Failed };
@@ -44,7 +54,7 @@ inline constexpr const char* kReaderProgram = "QbkView.exe";
 void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId = 0);
 
 class Build {
-  public:
+public:
     Build(ProjectSettings& settings, BuildContext& context, BuildHost& host);
     ~Build();
 
@@ -57,17 +67,10 @@ class Build {
     bool BuildAborted() const { return buildAborted_; }
     // Ends a failed or cancelled build: removes the unfinished output; only the first call acts.
     void AbortBuild();
-    // A strict build fails, before anything is written over the output, when a page holds a
-    // reference that the crawl rewrites as an unpacked path (a missing file, or a type the
-    // project does not embed): in a book such a link leads nowhere. It reports them all.
-    void FailOnUnfollowedReferences(bool on) { strict_ = on; }
-    // Of a strict build: "page: reference" for every reference it could not follow, in the
-    // order found (pages in lower case, references as written).
-    const std::vector<std::string>& UnfollowedReferences() const { return unfollowed_; }
 
     // Entry order: "" or the brand mark, the start page, then every file found; after a
     // finished build the end row "STOP" follows.
-    const std::vector<std::string>& FileList() const { return fileList_; }
+    const std::vector<std::string>& FileList() const { return lists_.Files(); }
     // The file-list window's lines: "n<TAB>path" in lower case from the start page on.
     std::vector<std::string> FileListLines() const;
     // The output file that was written (the target path, as the host names it).
@@ -77,10 +80,16 @@ class Build {
     // Four letters A-Z drawn anew for every build.
     static std::string MakeBuildTag(Random& random);
 
-  private:
+private:
     friend class CrawlResolver;
+    // Thrown to end a build early; caught once, in BuildOutput.
+    struct Stop {};
+    // Lets the user interface run, then goes on, or ends the build when it was cancelled or
+    // the program is quitting.
+    void Poll();
     bool Terminating();
-    // Runs one build step with the three-way failure handling; point names the step.
+    // Runs one build step; a failure is reported by its kind (point names the step), the
+    // build is abandoned and ends.
     void Guarded(int point, const std::function<void()>& body);
 
     // Driver steps.
@@ -92,17 +101,18 @@ class Build {
     // Container.
     void WriteHeader();
     void WriteFileTable();
+    void Append(std::string_view bytes);
     // Crawl.
     void CrawlProject(const std::string& startFile);
-    void ScanPage();
-    void StoreDueEntries(size_t page, std::string text);
+    void ScanPage(size_t position);
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
-    size_t AddToFileList(const std::string& key);
-    // Entry packing.
-    void StorePageEntry(std::string text, size_t position);
-    void StoreFileEntry(size_t position);
-    bool PackEntry(std::string& data);
-    void AppendEntry(const std::string& archive, size_t position);
+    void CheckStorableName(const std::string& key);
+    // Entry packing: entries are submitted in file-list order as they become known (a page
+    // once it is scanned) and appended in that order as they come back packed.
+    void SubmitDueEntries();
+    bool AppendNextEntry(std::chrono::milliseconds wait);
+    void AppendReadyEntries();
+    void StoreThrough(size_t position);
     void ShowOutputSize();
     void ShowCurrentFile(const std::string& path);
 
@@ -114,27 +124,29 @@ class Build {
     bool buildAborted_ = false;
 
     std::unique_ptr<OutputStream> output_;
+    uint64_t outputSize_ = 0;
     std::string outputPath_;  // the target, full path
     std::string outputKey_;   // its upper-cased full path
     std::string tempPath_;    // where the output is written until it is complete
     uint64_t tableOffsetPosition_ = 0;
     uint64_t finalSize_ = 0;
-
-    std::vector<std::string> fileList_;
-    std::unordered_map<std::string, size_t>
-        fileIndex_;  // upper-cased key -> first position (0-based)
-    std::vector<std::optional<uint64_t>> offsets_;
-    std::vector<std::string> checksums_;
-    std::vector<std::string> typeList_;
-    std::vector<size_t> workList_;  // positions of pages still to be scanned
-    size_t workFront_ = 0;
-    size_t nextEntry_ = 0;    // 0-based position of the next entry to store
-    uint64_t endOffset_ = 0;  // where the entry data ends
     bool outputExists_ = false;
+
+    std::vector<std::string> typeList_;
+    CrawlLists lists_;
     std::string startFolder_;
-    bool strict_ = false;
-    std::vector<std::string> unfollowed_;
-    std::string scannedPage_;  // the page the crawl scans, for the strict report
+    // A reference met before in the same folder is not resolved again: its full path, and
+    // its position when it is packed.
+    struct Resolution {
+        std::string path;
+        std::optional<size_t> position;
+    };
+    std::unordered_map<std::string, Resolution> resolved_;
+    std::unique_ptr<EntryPacker> packer_;
+    size_t submitted_ = 0;  // entries before this position are submitted
+    std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted
+    std::vector<bool> pageEntry_;  // per submitted entry: a page text (else a file from disk)
+    size_t lastScanned_ = 0;  // the page scanned last (0: none yet)
 };
 
 // The output size text: bytes / 1024, fraction dropped, followed by " KB".

@@ -1,9 +1,11 @@
 // The crawl: from the start page, breadth-first over the pages, every reference found in
 // an HREF, SRC, BACKGROUND or CONTENT value is resolved, numbered in order of discovery and
-// rewritten to "?n"; entries are stored strictly in that order as they become due.
+// rewritten to "?n". Entries are handed to the packer in that order as they become known
+// and appended to the output strictly in that order (EntryPacking.cpp).
 #include <cerrno>
 
 #include "build/Build.h"
+#include "build/Container.h"
 #include "build/PageScanner.h"
 #include "build/TypeList.h"
 #include "model/Texts.h"
@@ -15,148 +17,130 @@
 namespace quobel {
 
 class CrawlResolver : public ValueResolver {
-  public:
+public:
     CrawlResolver(Build& build, std::string folder) : build_(build), folder_(std::move(folder)) {}
     std::optional<std::string> Replacement(const ScannedValue& v) override {
         return build_.Resolve(folder_, v);
     }
+    // A cancel or quit ends the scan through the build's stop, not through the pass.
     bool Continue() override {
-        build_.host_.Pump();
-        return !build_.Terminating() && !build_.cancelRequested_;
+        build_.Poll();
+        return true;
     }
 
-  private:
+private:
     Build& build_;
     std::string folder_;
 };
 
-size_t Build::AddToFileList(const std::string& key) {
-    size_t n = fileList_.size();
-    fileList_.push_back(key);
-    fileIndex_.emplace(key, n);  // the first position of a key stays the one found
-    offsets_.emplace_back();
-    return n;
-}
-
 void Build::CrawlProject(const std::string& startFile) {
     startFolder_ = ExtractFilePath(startFile);
-    offsets_.clear();
-    checksums_.clear();
-    workList_.clear();
-    workFront_ = 0;
+    lists_.Clear();
+    resolved_.clear();
+    pageTexts_.clear();
+    pageEntry_.clear();
+    submitted_ = 0;
+    lastScanned_ = 0;
+    packer_ = std::make_unique<EntryPacker>(ctx_.workers, ctx_.sourceDateEpoch);
 
     // Entry 1 is the brand-mark slot: the image, or an empty member.
     std::string brand = Trim(settings_.BrandMarkFile);
     if (!brand.empty() && ctx_.fs.FileExists(brand)) {
-        AddToFileList(UpperAscii(FullPath(brand)));
-        StoreFileEntry(0);
+        std::string key = UpperAscii(FullPath(brand));
+        CheckStorableName(key);
+        lists_.Add(key);
     } else {
-        AddToFileList("");
-        StorePageEntry("", 0);
+        lists_.Add("");
+        pageTexts_[0] = "";
     }
-    if (Terminating()) return;
-    if (cancelRequested_ || buildAborted_) {
-        AbortBuild();
-        return;
-    }
-    workList_.push_back(AddToFileList(startFile));
-    nextEntry_ = 1;
+    CheckStorableName(startFile);
+    lists_.Add(startFile, true);
+    StoreThrough(0);
 
-    for (;;) {
-        ScanPage();
-        if (Terminating()) return;
-        if (cancelRequested_ || buildAborted_) {
-            AbortBuild();
-            return;
-        }
-        if (workFront_ == workList_.size()) break;
+    while (lists_.WorkLeft()) {
+        ScanPage(lists_.TakePage());
+        AppendReadyEntries();
     }
+    StoreThrough(lists_.Size() - 1);
+    ShowOutputSize();
     WriteFileTable();
 }
 
-void Build::ScanPage() {
-    host_.Pump();
-    if (Terminating()) return;
-    if (cancelRequested_) {
-        AbortBuild();
-        return;
-    }
-    size_t position = workList_[workFront_++];
-    Guarded(kPointScanPage, [&] {
-        const std::string page = fileList_[position];
+void Build::ScanPage(size_t position) {
+    Poll();
+    try {
+        const std::string page = lists_.File(position);
         // A page that vanished since it was found would leave its entry without bytes.
         if (!ctx_.fs.FileExists(page))
-            throw IoError(kOtherErrorBase + ENOENT,
-                          FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
+            throw IoError(kOtherErrorBase + ENOENT, FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
         ShowCurrentFile(page);
-        scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
         std::string rewritten;
         bool inTag = false;
         CrawlResolver resolver(*this, ExtractFilePath(page));
         for (std::string_view attribute : kScannedAttributes) {
-            if (!ScanAttribute(text, rewritten, attribute, inTag, resolver)) {
-                if (!Terminating() && cancelRequested_) AbortBuild();
-                return;
-            }
+            ScanAttribute(text, rewritten, attribute, inTag, resolver);
             text.swap(rewritten);
         }
-        StoreDueEntries(position, std::move(text));
-        nextEntry_ = position + 1;
-    });
+        pageTexts_[position] = std::move(text);
+    } catch (const Stop&) {
+        throw;
+    } catch (...) {
+        // The entries due before this page come first: a failure among them is the one the
+        // build meets first and reports.
+        std::exception_ptr failure = std::current_exception();
+        StoreThrough(lastScanned_);
+        Guarded(kPointScanPage, [&] { std::rethrow_exception(failure); });
+    }
+    lastScanned_ = position;
+    // The page goes to the packer before the next page is scanned, so that scanned pages do
+    // not pile up in memory while the packer is full.
+    while (pageTexts_.count(position)) {
+        SubmitDueEntries();
+        if (pageTexts_.count(position) && !AppendNextEntry(std::chrono::milliseconds(10))) Poll();
+    }
+}
+
+// A name the file table cannot hold ("|" separates its fields) would make the output
+// unreadable; such a file ends the build before it is listed.
+void Build::CheckStorableName(const std::string& key) {
+    std::string name = TableName(key);
+    if (name.find('|') != std::string::npos)
+        throw IoError(kOtherErrorBase + EINVAL, FormatText(ctx_.texts.Text(215), {LowerAscii(key)}));
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
-    std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
-    std::string ext = ReferenceExtension(v.value);
-    if (InTypeList(typeList_, ext) && ctx_.fs.FileExists(path)) {
-        std::string key = UpperAscii(path);
-        size_t n;
-        auto it = fileIndex_.find(key);
-        if (it != fileIndex_.end()) {
-            n = it->second;
-        } else {
-            if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
-                throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(201), {outputPath_}));
-            n = AddToFileList(key);
-            std::string e = UpperAscii(Trim(ext));
-            if (e == ".HTM" || e == ".HTML") workList_.push_back(n);
+    // The same value in the same folder names the same file: look it up once.
+    std::string cacheKey;
+    cacheKey.reserve(pageFolder.size() + 1 + v.value.size());
+    cacheKey.append(pageFolder).append(1, '\0').append(v.value);
+    auto known = resolved_.find(cacheKey);
+    if (known == resolved_.end()) {
+        Resolution r;
+        r.path = Trim(FullPath(UrlToPath(v.value), pageFolder));
+        std::string ext = ReferenceExtension(v.value);
+        if (InTypeList(typeList_, ext) && ctx_.fs.FileExists(r.path)) {
+            std::string key = UpperAscii(r.path);
+            if (auto n = lists_.Find(key)) {
+                r.position = *n;
+            } else {
+                if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(r.path, outputPath_)))
+                    throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(201), {outputPath_}));
+                CheckStorableName(key);
+                std::string e = UpperAscii(Trim(ext));
+                r.position = lists_.Add(key, e == ".HTM" || e == ".HTML");
+            }
         }
-        return "?" + std::to_string(n + 1) + v.fragment;
+        known = resolved_.emplace(std::move(cacheKey), std::move(r)).first;
     }
+    const Resolution& r = known->second;
+    if (r.position) return "?" + std::to_string(*r.position + 1) + v.fragment;
     // A CONTENT value that names no packed file (a description, a character set) is text,
     // not a reference: it stays exactly as it stands.
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
-    if (strict_) unfollowed_.push_back(LowerAscii(scannedPage_) + ": " + v.value + v.fragment);
-    return RelativePath(startFolder_, path) + v.fragment;
-}
-
-void Build::StoreDueEntries(size_t page, std::string text) {
-    bool lastPage = workFront_ == workList_.size();
-    size_t last = lastPage ? fileList_.size() - 1 : page;
-    for (size_t j = nextEntry_; j <= last; ++j) {
-        host_.Pump();
-        if (Terminating()) return;
-        if (cancelRequested_) {
-            AbortBuild();
-            return;
-        }
-        if (j == page)
-            StorePageEntry(std::move(text), j);
-        else
-            StoreFileEntry(j);
-        if (cancelRequested_ || buildAborted_) {
-            AbortBuild();
-            return;
-        }
-        if (Terminating()) return;
-    }
-    if (lastPage) {
-        endOffset_ = output_->Size();
-        ShowOutputSize();
-    }
+    return RelativePath(startFolder_, r.path) + v.fragment;
 }
 
 }  // namespace quobel

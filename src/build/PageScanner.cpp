@@ -1,5 +1,6 @@
 #include "build/PageScanner.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Strings.h"
@@ -27,20 +28,99 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view name) {
     return true;
 }
 
+// A value as it stands in the page: a quoted value ends only at its closing quote, an
+// unquoted one at the first space or ">"; CR, LF and TAB are dropped without ending it.
+struct CollectedValue {
+    size_t start = 0;            // its first character (after an opening quote)
+    size_t end = 0;              // its terminator, or the end of the text
+    size_t resume = 0;           // where scanning goes on
+    std::string chars;           // the value without CR, LF, TAB
+    std::vector<size_t> origin;  // where each of chars stood in the text
+};
+
+CollectedValue CollectValue(std::string_view text, size_t at) {
+    CollectedValue v;
+    const char quote = (text[at] == '"' || text[at] == '\'') ? text[at] : ' ';
+    v.start = quote == ' ' ? at : at + 1;
+    size_t j = v.start;
+    for (; j < text.size(); ++j) {
+        const char ch = text[j];
+        if (ch == quote || (ch == '>' && quote == ' ')) break;
+        if (ch != '\r' && ch != '\n' && ch != '\t' && ch != '>') {
+            v.chars += ch;
+            v.origin.push_back(j);
+        }
+    }
+    v.end = j;
+    v.resume = j < text.size() ? j + 1 : j;
+    return v;
+}
+
+bool IsRefreshValue(std::string_view attribute, std::string_view value) {
+    return attribute == "CONTENT" && !value.empty() && value[0] >= '0' && value[0] <= '9' &&
+           value.find(';') != std::string_view::npos;
+}
+
+// What of a collected value is resolved: trimmed, without its fragment, and for a refresh
+// value only its URL part. replaceFrom is where in chars the replaced part begins. Nothing
+// for an empty value or one that is only a fragment.
+std::optional<ScannedValue> SplitValue(std::string_view attribute, const std::string& chars, size_t& replaceFrom) {
+    size_t lead = 0, tail = chars.size();
+    while (lead < tail && static_cast<unsigned char>(chars[lead]) <= ' ') ++lead;
+    while (tail > lead && static_cast<unsigned char>(chars[tail - 1]) <= ' ') --tail;
+    std::string value = chars.substr(lead, tail - lead);
+    if (value.empty() || value[0] == '#') return std::nullopt;
+    ScannedValue v;
+    v.attribute = attribute;
+    if (size_t hash = value.find('#'); hash != std::string::npos) {
+        v.fragment = value.substr(hash);
+        value.resize(hash);
+    }
+    replaceFrom = 0;
+    if (IsRefreshValue(attribute, value)) {
+        if (size_t url = FindNoCase(value, "URL"); url != std::string::npos) {
+            v.refresh = true;
+            size_t eq = value.find('=', url + 3);
+            size_t urlStart = eq == std::string::npos ? url + 3 : eq + 1;
+            value.erase(0, urlStart);
+            replaceFrom = lead + urlStart;
+        }
+    }
+    if (value.empty()) return std::nullopt;
+    v.value = std::move(value);
+    return v;
+}
+
+// Writes the value's span: its replacement where the resolver gives one (for a refresh
+// value only the URL part is replaced), then the terminator.
+void WriteValue(std::string_view text, const CollectedValue& c, std::string_view attribute,
+                ValueResolver& resolver, std::string& out) {
+    size_t replaceFrom = 0;
+    std::optional<std::string> replacement;
+    if (auto v = SplitValue(attribute, c.chars, replaceFrom)) replacement = resolver.Replacement(*v);
+    if (replacement) {
+        size_t from = c.start;
+        if (replaceFrom > 0) from = replaceFrom < c.origin.size() ? c.origin[replaceFrom] : c.end;
+        out.append(text.substr(c.start, from - c.start));
+        out += *replacement;
+    } else {
+        out.append(text.substr(c.start, c.end - c.start));
+    }
+    out.append(text.substr(c.end, c.resume - c.end));
+}
+
 }  // namespace
 
 bool ScanAttribute(std::string_view text, std::string& out, std::string_view attribute, bool& inTag,
                    ValueResolver& resolver) {
-    const std::string name(attribute);
-    const std::string nameEq = name + "=";
-    std::string token;
-    std::vector<size_t> rawPos;  // where each collected character stood in text
+    // The token: nothing, the attribute's name, or the name followed by "=".
+    enum class Token { None, Name, NameEq } token = Token::None;
     const size_t n = text.size();
     out.clear();
     out.reserve(n + n / 8);
-    size_t i = 0;
     if (!resolver.Continue()) return false;
     unsigned sincePump = 0;
+    size_t i = 0;
     while (i < n) {
         // The user interface is kept alive every few hundred characters; that is often
         // enough for a prompt cancel and keeps the scan itself cheap.
@@ -50,10 +130,9 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
         }
         if (!inTag && text[i] != '<') {
             // Text outside tags is never scanned: copy it up to the next "<" at once.
-            size_t next = text.find('<', i);
-            if (next == std::string_view::npos) next = n;
+            size_t next = std::min(text.find('<', i), n);
             out.append(text.substr(i, next - i));
-            token.clear();
+            token = Token::None;
             i = next;
             continue;
         }
@@ -61,105 +140,32 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
         if (c == '<') inTag = true;
         if (c == '>') inTag = false;
         if (!inTag) {
-            token.clear();
-            out += text[i++];
+            token = Token::None;
+        } else if (token == Token::Name && c == '=') {
+            token = Token::NameEq;
+        } else if (token != Token::None && IsBlank(c)) {
+            // Blanks may stand on either side of the "=".
+        } else if (token == Token::NameEq) {
+            if (c == '"' || c == '\'') out += text[i];
+            CollectedValue value = CollectValue(text, i);
+            WriteValue(text, value, attribute, resolver, out);
+            // The token now holds the value's characters, which name the attribute only
+            // when they are its name itself.
+            token = value.chars == attribute                              ? Token::Name
+                    : value.chars == std::string(attribute) + "="         ? Token::NameEq
+                                                                          : Token::None;
+            i = value.resume;
             continue;
-        }
-        if (token == name && c == '=') {
-            token = nameEq;
-            out += text[i++];
-            continue;
-        }
-        if ((token == name || token == nameEq) && IsBlank(c)) {
-            out += text[i++];
-            continue;
-        }
-        if (token == nameEq) {
-            // Collect the value that starts at i.
-            char quote = ' ';
-            size_t spanStart = i;
-            size_t j = i;
-            if (text[i] == '"' || text[i] == '\'') {
-                quote = text[i];
-                out += text[i];
-                spanStart = i + 1;
-            } else {
-                --j;  // the character at i belongs to the value (wraps for i == 0; never read)
-            }
-            token.clear();
-            rawPos.clear();
-            bool terminated = false;
-            for (;;) {
-                ++j;
-                if (j >= n) break;
-                char ch = text[j];
-                if (ch != '\r' && ch != '\n' && ch != '\t' && ch != quote && ch != '>') {
-                    token += ch;
-                    rawPos.push_back(j);
-                }
-                if (ch == quote || (ch == '>' && quote == ' ')) {
-                    terminated = true;
-                    break;
-                }
-                if (j == n - 1) break;
-            }
-            size_t spanEnd = terminated ? j : n;  // the terminator itself is not replaced
-            size_t resume = terminated ? j + 1 : n;
-
-            // Trim, split off the fragment, and pick the URL part of a refresh value.
-            size_t lead = 0, tail = token.size();
-            while (lead < tail && static_cast<unsigned char>(token[lead]) <= ' ') ++lead;
-            while (tail > lead && static_cast<unsigned char>(token[tail - 1]) <= ' ') --tail;
-            std::optional<std::string> replacement;
-            size_t replaceFrom = spanStart;
-            std::string value = token.substr(lead, tail - lead);
-            if (!value.empty() && value[0] != '#') {
-                ScannedValue v;
-                v.attribute = attribute;
-                size_t hash = value.find('#');
-                if (hash != std::string::npos) {
-                    v.fragment = value.substr(hash);
-                    value.resize(hash);
-                }
-                size_t urlStart = 0;  // within value
-                if (attribute == "CONTENT" && !value.empty() && value[0] >= '0' && value[0] <= '9' &&
-                    value.find(';') != std::string::npos) {
-                    size_t url = FindNoCase(value, "URL");
-                    if (url != std::string::npos) {
-                        v.refresh = true;
-                        size_t eq = value.find('=', url + 3);
-                        urlStart = eq == std::string::npos ? url + 3 : eq + 1;
-                        value = value.substr(urlStart);
-                    }
-                }
-                v.value = std::move(value);
-                if (!v.value.empty()) {
-                    replacement = resolver.Replacement(v);
-                    if (v.refresh) {
-                        size_t k = lead + urlStart;
-                        replaceFrom = k < rawPos.size() ? rawPos[k] : spanEnd;
-                    }
-                }
-            }
-            if (replacement) {
-                out.append(text.substr(spanStart, replaceFrom - spanStart));
-                out += *replacement;
-            } else {
-                out.append(text.substr(spanStart, spanEnd - spanStart));
-            }
-            out.append(text.substr(spanEnd, resume - spanEnd));
-            i = resume;
-            continue;
-        }
-        if (c == name[0]) {
-            if (MatchesAt(text, i, name)) {
-                token = name;
-                out.append(text.substr(i, name.size()));
-                i += name.size();
+        } else if (c == attribute[0]) {
+            // A failed comparison keeps the token as it was.
+            if (MatchesAt(text, i, attribute)) {
+                token = Token::Name;
+                out.append(text.substr(i, attribute.size()));
+                i += attribute.size();
                 continue;
             }
         } else {
-            token.clear();
+            token = Token::None;
         }
         out += text[i++];
     }
@@ -167,14 +173,30 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
 }
 
 void DecodePercentEscapes(std::string& reference) {
-    size_t p = reference.find('%');
-    // 1-based: decode while 2 <= p <= length - 2.
-    while (p != std::string::npos && p + 1 >= 2 && p + 1 <= reference.size() - 2) {
-        int hi = HexValue(reference[p + 1]), lo = HexValue(reference[p + 2]);
-        if (hi < 0 || lo < 0) return;
-        reference.replace(p, 3, 1, static_cast<char>(hi * 16 + lo));
-        p = reference.find('%');
+    // The rule searches for the first "%" from the start again after every escape; the text
+    // before the escape just decoded holds no "%", so the search can go on from there. The
+    // decoded text is written behind a read position (w <= r) instead of shifting the rest,
+    // which keeps a long run of escapes linear.
+    const size_t n = reference.size();
+    size_t r = reference.find('%');
+    if (r == std::string::npos || r == 0) return;  // a "%" in the first position stops at once
+    size_t w = r;
+    while (r < n && reference[r] == '%') {
+        if (r + 2 >= n) break;
+        int hi = HexValue(reference[r + 1]), lo = HexValue(reference[r + 2]);
+        if (hi < 0 || lo < 0) break;
+        char decoded = static_cast<char>(hi * 16 + lo);
+        r += 2;
+        reference[r] = decoded;  // a decoded "%" is looked at again in its place
+        if (decoded == '%') continue;
+        reference[w++] = decoded;
+        ++r;
+        size_t next = reference.find('%', r);
+        if (next == std::string::npos) next = n;
+        while (r < next) reference[w++] = reference[r++];
     }
+    while (r < n) reference[w++] = reference[r++];
+    reference.resize(w);
 }
 
 std::string UrlToPath(std::string reference) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace quobel {
@@ -21,6 +22,21 @@ public:
 
 private:
     std::mt19937 engine_;
+};
+
+// SOURCE_DATE_EPOCH from the environment (seconds since 1970, digits only), if it is set.
+std::optional<int64_t> SourceDateEpoch();
+
+// The same numbers for the same seed, for builds that must be reproducible.
+class SeededRandom : public Random {
+public:
+    explicit SeededRandom(uint64_t seed) : engine_(seed) {}
+    uint32_t Below(uint32_t bound) override {
+        return std::uniform_int_distribution<uint32_t>(0, bound - 1)(engine_);
+    }
+
+private:
+    std::mt19937_64 engine_;
 };
 
 }  // namespace quobel

@@ -50,6 +50,10 @@ public:
     virtual bool SameFile(std::string_view a, std::string_view b) = 0;
     // Forgets cached folder listings (the host caches them for the duration of a build).
     virtual void ClearCache() {}
+    // While on, a name missing from a cached folder listing is taken as missing without
+    // asking the host again: a build lists each folder once and answers every look-up from
+    // there. Off (the default), names made since the listing are still found.
+    virtual void TrustListings(bool) {}
 
     // Writes a whole file safely: into a temporary file beside it, then renamed over it, so
     // that a failure leaves an earlier file intact. Throws IoError.

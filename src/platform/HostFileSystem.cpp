@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,63 +95,122 @@ std::unique_ptr<HostFileSystem> HostFileSystem::FromEnvironment() {
     return std::make_unique<HostFileSystem>(env ? env : "");
 }
 
-const HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolder) {
+void HostFileSystem::Listing::Add(const std::string& name, unsigned char type) {
+    if (!types.emplace(name, type).second) {
+        types[name] = type;
+        return;
+    }
+    auto& names = byUpperName[UpperAscii(name)];
+    names.insert(std::lower_bound(names.begin(), names.end(), name), name);
+}
+
+void HostFileSystem::Listing::Remove(const std::string& name) {
+    if (types.erase(name) == 0) return;
+    auto it = byUpperName.find(UpperAscii(name));
+    if (it == byUpperName.end()) return;
+    auto& names = it->second;
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (names.empty()) byUpperName.erase(it);
+}
+
+HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolder) {
     auto it = listings_.find(hostFolder);
     if (it != listings_.end()) return it->second;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, unsigned char>> entries;
     if (DIR* d = opendir(hostFolder.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(std::move(n));
+            if (n != "." && n != "..") entries.emplace_back(std::move(n), e->d_type);
         }
         closedir(d);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end());
     Listing listing;
-    for (const std::string& n : names) {
-        listing.exact.emplace(n, true);
-        listing.byUpperName.emplace(UpperAscii(n), n);
+    for (auto& [name, type] : entries) {
+        listing.types.emplace(name, type);
+        listing.byUpperName[UpperAscii(name)].push_back(name);
     }
     return listings_.emplace(hostFolder, std::move(listing)).first->second;
 }
 
-void HostFileSystem::Forget(const std::string& hostPath) { listings_.erase(ParentOf(hostPath)); }
+void HostFileSystem::NoteCreated(const std::string& hostPath) {
+    auto it = listings_.find(ParentOf(hostPath));
+    if (it != listings_.end()) it->second.Add(hostPath.substr(hostPath.find_last_of('/') + 1), DT_REG);
+}
 
-std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
+void HostFileSystem::NoteRemoved(const std::string& hostPath) {
+    auto it = listings_.find(ParentOf(hostPath));
+    if (it != listings_.end()) it->second.Remove(hostPath.substr(hostPath.find_last_of('/') + 1));
+}
+
+std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view path) {
     std::string full = FullPath(path);
     std::string drive = ExtractFileDrive(full);
     if (drive.size() != 2) return std::nullopt;  // UNC names have no host counterpart
     auto d = drives_.find(UpperAscii(drive)[0]);
     if (d == drives_.end()) return std::nullopt;
-    std::string host = d->second;
+    Resolved r;
+    r.host = d->second;
+    if (r.host == "/") r.host.clear();
+    // Each name is looked up in its folder's listing while the folders exist; after the
+    // first name that does not, the rest is appended as it stands. The host path grows by
+    // appending, so a very long path costs time in proportion to its length.
     bool matching = true;
-    for (const std::string& name : Split(std::string_view(full).substr(2), '\\')) {
+    size_t i = 2;
+    while (i < full.size()) {
+        size_t j = full.find('\\', i);
+        if (j == std::string::npos) j = full.size();
+        std::string_view name(full.data() + i, j - i);
+        i = j + 1;
         if (name.empty()) continue;
-        std::string base = host == "/" ? "" : host;
-        std::string candidate = base + "/" + name;
+        r.listed = false;
+        if (matching && (name.size() > NAME_MAX || r.host.size() + name.size() >= PATH_MAX)) matching = false;
         if (matching) {
-            auto it = listings_.find(host);
-            bool found = false;
-            if (it != listings_.end() && it->second.exact.count(name)) {
-                found = true;
-            } else {
-                struct stat st {};
-                if (lstat(candidate.c_str(), &st) == 0) {
-                    found = true;
-                } else {
-                    const Listing& l = ListFolder(host);
-                    auto m = l.byUpperName.find(UpperAscii(name));
-                    if (m != l.byUpperName.end()) {
-                        candidate = base + "/" + m->second;
-                        found = true;
-                    }
+            std::string folder = r.host.empty() ? "/" : r.host;
+            const Listing& l = ListFolder(folder);
+            std::string key(name);
+            auto exact = l.types.find(key);
+            struct stat st {};
+            if (exact == l.types.end() && !trustListings_ &&
+                lstat((r.host + "/" + key).c_str(), &st) == 0) {
+                // Made since the folder was listed: taken as it is now.
+                r.host += '/';
+                r.host += key;
+                r.listed = true;
+                r.type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+                continue;
+            }
+            if (exact == l.types.end()) {
+                auto m = l.byUpperName.find(UpperAscii(key));
+                if (m != l.byUpperName.end()) {
+                    key = m->second.front();
+                    exact = l.types.find(key);
                 }
             }
-            matching = found;
+            if (exact != l.types.end()) {
+                r.host += '/';
+                r.host += key;
+                r.listed = true;
+                r.type = exact->second;
+                continue;
+            }
+            matching = false;
         }
-        host = std::move(candidate);
+        r.host += '/';
+        r.host += name;
     }
-    return host;
+    if (r.host.empty()) {
+        r.host = "/";
+        r.listed = true;
+        r.type = DT_DIR;
+    }
+    return r;
+}
+
+std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
+    auto r = Resolve(path);
+    if (!r) return std::nullopt;
+    return std::move(r->host);
 }
 
 std::string HostFileSystem::HostOrThrow(std::string_view path) {
@@ -159,18 +219,24 @@ std::string HostFileSystem::HostOrThrow(std::string_view path) {
     return *host;
 }
 
-bool HostFileSystem::FileExists(std::string_view path) {
-    if (HasWildcard(path)) return false;
-    auto host = ToHost(path);
+// During a build answered from the listings where they know the type (links and file
+// systems that do not report types are asked); otherwise the host is asked each time.
+bool HostFileSystem::IsType(std::string_view path, bool wantFolder) {
+    auto r = Resolve(path);
+    if (!r) return false;
+    if (!r->listed) return false;
+    if (trustListings_ && (r->type == DT_REG || r->type == DT_DIR)) return wantFolder ? r->type == DT_DIR : r->type == DT_REG;
     struct stat st {};
-    return host && stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(r->host.c_str(), &st) != 0) return false;
+    return wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
-bool HostFileSystem::DirectoryExists(std::string_view path) {
-    auto host = ToHost(path);
-    struct stat st {};
-    return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool HostFileSystem::FileExists(std::string_view path) {
+    if (HasWildcard(path)) return false;
+    return IsType(path, false);
 }
+
+bool HostFileSystem::DirectoryExists(std::string_view path) { return IsType(path, true); }
 
 std::string HostFileSystem::ReadFile(std::string_view path) {
     auto host = ToHost(path);
@@ -208,7 +274,7 @@ std::unique_ptr<OutputStream> HostFileSystem::CreateFile(std::string_view path) 
     std::string host = HostOrThrow(path);
     int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw IoErrorFromErrno(errno, host);
-    Forget(host);
+    NoteCreated(host);
     return std::make_unique<PosixOutput>(fd, host);
 }
 
@@ -232,7 +298,7 @@ std::string HostFileSystem::CreateTempFileBeside(std::string_view target) {
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     ::close(fd);
-    Forget(host);
+    NoteCreated(buf.data());
     return std::string(buf.data());
 }
 
@@ -249,7 +315,7 @@ void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
         throw IoErrorFromErrno(err, dst);
     }
     fchmod(out, st.st_mode & 07777);
-    Forget(dst);
+    NoteCreated(dst);
     PosixOutput writer(out, dst);
     std::vector<char> buf(1 << 20);
     for (;;) {
@@ -275,15 +341,15 @@ void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
 void HostFileSystem::Rename(std::string_view from, std::string_view to) {
     std::string src = HostOrThrow(from), dst = HostOrThrow(to);
     if (::rename(src.c_str(), dst.c_str()) != 0) throw IoErrorFromErrno(errno, dst);
-    Forget(src);
-    Forget(dst);
+    NoteRemoved(src);
+    NoteCreated(dst);
 }
 
 bool HostFileSystem::DeleteFile(std::string_view path) {
     auto host = ToHost(path);
     if (!host) return false;
     bool ok = ::unlink(host->c_str()) == 0;
-    Forget(*host);
+    if (ok) NoteRemoved(*host);
     return ok;
 }
 

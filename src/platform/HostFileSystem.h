@@ -32,21 +32,40 @@ public:
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
     void ClearCache() override { listings_.clear(); }
+    void TrustListings(bool on) override { trustListings_ = on; }
 
     // The host path a path names, or nothing when its drive is not mapped.
     std::optional<std::string> ToHost(std::string_view path);
 
 private:
+    // One folder as listed once per build: each name with its type as the listing gave it
+    // (DT_UNKNOWN or a link is asked of the file system), and the names by their upper-case
+    // form in sorted order, so that the first case-insensitive match is the first element.
     struct Listing {
-        std::unordered_map<std::string, std::string> byUpperName;  // first match in sorted order
-        std::unordered_map<std::string, bool> exact;
+        std::unordered_map<std::string, unsigned char> types;
+        std::unordered_map<std::string, std::vector<std::string>> byUpperName;
+        void Add(const std::string& name, unsigned char type);
+        void Remove(const std::string& name);
     };
-    const Listing& ListFolder(const std::string& hostFolder);
-    void Forget(const std::string& hostPath);
+    // Where a path leads on the host: the host path, and for the last name whether the
+    // listing of its folder holds it, with its type.
+    struct Resolved {
+        std::string host;
+        bool listed = false;
+        unsigned char type = 0;
+    };
+    std::optional<Resolved> Resolve(std::string_view path);
+    Listing& ListFolder(const std::string& hostFolder);
+    // Keeps a cached listing current when this program creates or removes a file, instead
+    // of listing the folder anew.
+    void NoteCreated(const std::string& hostPath);
+    void NoteRemoved(const std::string& hostPath);
+    bool IsType(std::string_view path, bool wantFolder);
     std::string HostOrThrow(std::string_view path);
 
     std::map<char, std::string> drives_;
     std::unordered_map<std::string, Listing> listings_;
+    bool trustListings_ = false;
 };
 
 }  // namespace quobel

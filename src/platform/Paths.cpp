@@ -92,18 +92,22 @@ std::string HostToWindows(std::string_view hostPath) {
 }
 
 std::string FullPath(std::string_view path, std::string_view base) {
+    std::string root, rest;
+    bool trailing = !path.empty() && IsSep(path.back());
+    // A full path with drive needs no base; the current folder is read only when one is
+    // needed, so that resolving full paths costs no system call.
+    if (HasDriveLetter(path) && path.size() > 2 && IsSep(path[2])) {
+        root = std::string(path.substr(0, 2));
+        return Normalize(root, path.substr(2), trailing);
+    }
     std::string baseStr = base.empty() ? CurrentDirectory() : std::string(base);
     std::string baseRoot, baseRest;
     SplitRoot(baseStr, baseRoot, baseRest);
 
-    std::string root, rest;
-    bool trailing = !path.empty() && IsSep(path.back());
     if (HasDriveLetter(path)) {
         root = std::string(path.substr(0, 2));
         std::string_view after = path.substr(2);
-        if (!after.empty() && IsSep(after[0])) {
-            rest = std::string(after);
-        } else if (EqualsNoCase(root, baseRoot)) {
+        if (EqualsNoCase(root, baseRoot)) {
             root = baseRoot;
             rest = baseRest + "\\" + std::string(after);
         } else {

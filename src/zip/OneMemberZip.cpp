@@ -1,12 +1,25 @@
 #include "zip/OneMemberZip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace quobel {
 
 namespace {
+
+// Data up to this size is deflated in one call; larger data in steps of kStreamStep.
+constexpr size_t kStreamAbove = size_t{1} << 20;
+constexpr size_t kStreamStep = size_t{256} << 10;
+// libdeflate's level 5 gives what zlib's level 6 gives in size (on the benchmark site
+// 70.36 MB against 70.44 MB) in about a third of the time.
+constexpr int kLibdeflateLevel = 5;
 
 struct ErrorGuard {
     zip_error_t error;
@@ -14,11 +27,6 @@ struct ErrorGuard {
     ~ErrorGuard() { zip_error_fini(&error); }
     std::string Text() { return zip_error_strerror(&error); }
 };
-
-int CancelTrampoline(zip_t*, void* state) {
-    const auto* check = static_cast<const CancelCheck*>(state);
-    return (*check)() ? 1 : 0;
-}
 
 // Reads a whole source from its start.
 std::string ReadSource(zip_source_t* src) {
@@ -41,11 +49,123 @@ std::string ReadSource(zip_source_t* src) {
     return out;
 }
 
+// Deflates data as one raw deflate stream. Up to kStreamAbove bytes in one call of
+// libdeflate; larger data through zlib in steps, so that a cancel is noticed within one step.
+bool Deflate(std::string_view data, std::string& out, const CancelCheck& cancelCheck) {
+    if (data.size() <= kStreamAbove) {
+        if (cancelCheck && cancelCheck()) return false;
+        thread_local std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+            libdeflate_alloc_compressor(kLibdeflateLevel), libdeflate_free_compressor);
+        if (!compressor) throw ZipError("The compressor could not be created");
+        out.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
+        size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+        if (n == 0) throw ZipError("The data could not be compressed");
+        out.resize(n);
+        return true;
+    }
+    z_stream zs{};
+    if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ZipError("The compressor could not be created");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&zs, deflateEnd);
+    out.resize(deflateBound(&zs, data.size()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    size_t done = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (cancelCheck && cancelCheck()) return false;
+        size_t step = std::min(kStreamStep, data.size() - done);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + done));
+        zs.avail_in = static_cast<uInt>(step);
+        done += step;
+        size_t room = out.size() - zs.total_out;
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(room, UINT32_MAX));
+        status = deflate(&zs, done == data.size() ? Z_FINISH : Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) throw ZipError("The data could not be compressed");
+        if (zs.avail_in != 0) throw ZipError("The compressed data did not fit");
+    }
+    out.resize(zs.total_out);
+    return true;
+}
+
+// A libzip source that hands over a member deflated already, with its size and CRC, so that
+// libzip writes the ZIP framing around it without compressing again.
+struct RawMember {
+    std::string_view deflated;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    time_t mtime = 0;
+    size_t read = 0;
+};
+
+zip_int64_t RawMemberSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* m = static_cast<RawMember*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        m->read = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        size_t n = std::min<size_t>(length, m->deflated.size() - m->read);
+        std::memcpy(data, m->deflated.data() + m->read, n);
+        m->read += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = m->size;
+        st->comp_size = m->deflated.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->crc = m->crc;
+        st->mtime = m->mtime;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        auto* e = static_cast<int*>(data);
+        e[0] = e[1] = 0;
+        return 2 * sizeof(int);
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+// The DOS date and time of a moment in UTC, so that a fixed moment gives the same bytes in
+// every time zone.
+void DosTime(int64_t seconds, zip_uint16_t& time, zip_uint16_t& date) {
+    time_t t = static_cast<time_t>(std::max<int64_t>(seconds, 315532800));  // not before 1980
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    int year = std::min(tm.tm_year + 1900, 2107);
+    time = static_cast<zip_uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    date = static_cast<zip_uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
 }  // namespace
 
 bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& cancelCheck,
-                   std::string_view memberName) {
+                   std::string_view memberName, std::optional<int64_t> memberTime) {
     archive.clear();
+    std::string payload = std::move(data);
+    data.clear();
+    std::string deflated;
+    if (!Deflate(payload, deflated, cancelCheck)) return false;
+    RawMember member;
+    member.deflated = deflated;
+    member.size = payload.size();
+    member.crc = static_cast<uint32_t>(libdeflate_crc32(0, payload.data(), payload.size()));
+    member.mtime = memberTime ? static_cast<time_t>(*memberTime) : time(nullptr);
+    // The member's bytes are deflated now; drop them before the archive is made.
+    std::string().swap(payload);
+
     ErrorGuard err;
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &err.error);
     if (!target) throw ZipError(err.Text());
@@ -54,30 +174,25 @@ bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& 
     if (!za) throw ZipError(err.Text());
     zip_source_keep(target);  // the archive stays readable after zip_close
 
-    std::string payload = std::move(data);
-    data.clear();
-    zip_source_t* member = zip_source_buffer(za, payload.data(), payload.size(), 0);
+    zip_source_t* source = zip_source_function(za, RawMemberSource, &member);
     std::string name(memberName);
-    zip_int64_t index = member ? zip_file_add(za, name.c_str(), member, ZIP_FL_ENC_RAW) : -1;
+    zip_int64_t index = source ? zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_RAW) : -1;
     if (index < 0) {
-        if (member) zip_source_free(member);
+        if (source) zip_source_free(source);
         std::string msg = zip_strerror(za);
         zip_discard(za);
         throw ZipError(msg);
     }
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
-    if (cancelCheck)
-        zip_register_cancel_callback_with_state(za, CancelTrampoline, nullptr,
-                                                const_cast<CancelCheck*>(&cancelCheck));
+    if (memberTime) {
+        zip_uint16_t dosTime = 0, dosDate = 0;
+        DosTime(*memberTime, dosTime, dosDate);
+        zip_file_set_dostime(za, static_cast<zip_uint64_t>(index), dosTime, dosDate, 0);
+    }
     if (zip_close(za) < 0) {
-        int code = zip_error_code_zip(zip_get_error(za));
         std::string msg = zip_strerror(za);
         zip_discard(za);
-        if (code == ZIP_ER_CANCELLED) return false;
         throw ZipError(msg);
     }
-    // The member's bytes are deflated now; drop them before the archive is copied out.
-    std::string().swap(payload);
     archive = ReadSource(target);
     return true;
 }

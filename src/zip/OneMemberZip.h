@@ -1,8 +1,11 @@
 // One complete ZIP archive in memory holding one member, deflated at level 6, and the
-// reverse for reading outputs back. The archive is written with libzip.
+// reverse for reading outputs back. The member is deflated with libdeflate (zlib for large
+// data) and the archive around it is written with libzip.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,8 +27,10 @@ using CancelCheck = std::function<bool()>;
 
 // Packs data (released as soon as it is no longer needed, to keep at most two copies in
 // memory) into archive. Returns false, with archive empty, when cancelCheck cancelled it.
+// memberTime (seconds since 1970) fixes the member's time, taken as UTC; without it the
+// member carries the current time. Safe to call from several threads at once.
 bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& cancelCheck = {},
-                   std::string_view memberName = kMemberName);
+                   std::string_view memberName = kMemberName, std::optional<int64_t> memberTime = {});
 
 struct ZipMember {
     std::string name;

@@ -19,7 +19,7 @@
 namespace quobel::test {
 
 class BuildFixture : public ::testing::Test {
-  protected:
+protected:
     BuildFixture() {
         ResetToNewProject(settings, "C:\\PROGRAM\\", kEnglish);
         fs.AddFolder("C:\\PROGRAM");
@@ -29,11 +29,12 @@ class BuildFixture : public ::testing::Test {
         settings.OutputType = "1";
         settings.BrandMarkFile = "";
         settings.BatchBuild = true;
+        context.workers = 0;  // one thread: pump counts and failure points are repeatable
+        context.sourceDateEpoch.reset();
     }
 
     BuildResult RunBuild() {
         build = std::make_unique<Build>(settings, context, host);
-        build->FailOnUnfollowedReferences(strict);
         return build->BuildOutput();
     }
 
@@ -68,7 +69,6 @@ class BuildFixture : public ::testing::Test {
     RecordingHost host;
     ProjectSettings settings;
     std::unique_ptr<Build> build;
-    bool strict = false;
     Container container;
 };
 

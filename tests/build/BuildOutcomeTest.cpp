@@ -1,6 +1,7 @@
 // How a build ends when it is declined, cancelled or fails: one message at most, and never
 // a broken output or a lost earlier one.
 #include <algorithm>
+#include <functional>
 
 #include "build/BuildFixture.h"
 #include "platform/Errors.h"
@@ -8,55 +9,62 @@
 namespace quobel::test {
 namespace {
 
-class BuildOutcomeTest : public BuildFixture {
-  protected:
+// Every case runs with the entries packed on the build's own thread and on two workers.
+class BuildOutcomeTest : public BuildFixture, public ::testing::WithParamInterface<unsigned> {
+protected:
     void SetUp() override {
+        context.workers = GetParam();
         std::string index = "<a href=\"b.htm\">";
         for (int i = 0; i < 20; ++i) index += "<img src=\"p" + std::to_string(i) + ".gif\">";
         fs.AddFile("C:\\Web\\index.htm", index);
         fs.AddFile("C:\\Web\\b.htm", "<a href=\"c.htm\"><img src=\"p1.gif\">");
         fs.AddFile("C:\\Web\\c.htm", "<p>c</p>");
-        for (int i = 0; i < 20; ++i)
-            fs.AddFile("C:\\Web\\p" + std::to_string(i) + ".gif", std::string(5000, 'a' + i));
+        for (int i = 0; i < 20; ++i) fs.AddFile("C:\\Web\\p" + std::to_string(i) + ".gif", std::string(5000, 'a' + i));
         fs.AddFile("C:\\out\\site.qbk", "earlier output");
     }
     // The output folder holds the earlier output and nothing else.
     void ExpectEarlierOutputIntact() {
-        EXPECT_EQ(fs.ReadFile("C:\\out\\site.qbk"), "earlier output");
+        EXPECT_TRUE(fs.ReadFile("C:\\out\\site.qbk") == "earlier output") << "the earlier output was replaced";
         EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u) << "a temporary file was left behind";
     }
 };
 
-TEST_F(BuildOutcomeTest, CancelAtAnyPointLeavesNoOutputAndNoMessage) {
+TEST_P(BuildOutcomeTest, CancelAtAnyPointLeavesNoOutputAndNoMessage) {
     RunBuild();
     const long total = host.pumps;
-    ASSERT_GT(total, 100);
-    for (long at : {1L, 2L, 10L, total / 4, total / 2, total - 20, total - 1}) {
+    const size_t shown = host.currentFiles.size();
+    ASSERT_GT(shown, 20u);
+    auto cancelled = [&](const std::function<bool(long)>& now, const std::string& where) {
         fs.AddFile("C:\\out\\site.qbk", "earlier output");
         host = RecordingHost();
-        host.onPump = [&, at](long n) {
-            if (n == at) build->RequestCancel();
+        host.onPump = [&](long n) {
+            if (!build->CancelRequested() && now(n)) build->RequestCancel();
         };
         settings.BatchBuild = false;
         messages.answers = {MessageAnswer::Yes};  // overwrite the earlier output
-        EXPECT_EQ(RunBuild(), BuildResult::Cancelled)
-            << "cancelled at pump " << at << " of " << total;
+        EXPECT_EQ(RunBuild(), BuildResult::Cancelled) << where;
         ExpectEarlierOutputIntact();
-        EXPECT_TRUE(build->BuildAborted());
-        EXPECT_EQ(host.closed, 1) << "an interactive build closes its window";
+        EXPECT_TRUE(build->BuildAborted()) << where;
+        EXPECT_EQ(host.closed, 1) << "an interactive build closes its window; " << where;
+    };
+    // On one thread every pump is a point of its own; with workers the pumps while waiting
+    // depend on timing, so the points are the files shown (each scanned or submitted file).
+    if (GetParam() == 0) {
+        for (long at = 1; at < total; ++at)
+            cancelled([at](long n) { return n == at; }, "at pump " + std::to_string(at) + " of " + std::to_string(total));
     }
+    for (size_t k = 1; k < shown; ++k)
+        cancelled([&, k](long) { return host.currentFiles.size() >= k; }, "after file " + std::to_string(k));
     // Only the overwrite questions were asked.
     for (const auto& call : messages.calls) EXPECT_EQ(call.buttons, MessageButtons::YesNo);
 }
 
-TEST_F(BuildOutcomeTest, OverwriteQuestionAnsweredNoWritesNothing) {
+TEST_P(BuildOutcomeTest, OverwriteQuestionAnsweredNoWritesNothing) {
     settings.BatchBuild = false;
     messages.answers = {MessageAnswer::No};
     EXPECT_EQ(RunBuild(), BuildResult::Declined);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(
-        messages.calls[0].text,
-        "File 'C:\\out\\site.qbk' already exists.\nDo you want to overwrite the existing file?");
+    EXPECT_EQ(messages.calls[0].text, "File 'C:\\out\\site.qbk' already exists.\nDo you want to overwrite the existing file?");
     ExpectEarlierOutputIntact();
     EXPECT_EQ(host.closed, 1);
 
@@ -66,7 +74,7 @@ TEST_F(BuildOutcomeTest, OverwriteQuestionAnsweredNoWritesNothing) {
     EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u);
 }
 
-TEST_F(BuildOutcomeTest, WriteFailuresAreReportedOnceByTheirCause) {
+TEST_P(BuildOutcomeTest, WriteFailuresAreReportedOnceByTheirCause) {
     const struct {
         const char* what;
         int code;
@@ -84,15 +92,14 @@ TEST_F(BuildOutcomeTest, WriteFailuresAreReportedOnceByTheirCause) {
             fs.FailWritesAfter(0, 0);
             ASSERT_EQ(messages.calls.size(), 1u) << c.what << " after " << after;
             EXPECT_EQ(messages.calls[0].caption, "quobel");
-            EXPECT_EQ(messages.calls[0].text,
-                      std::string("The output file could not be created.\r\n\r\n") + c.cause);
+            EXPECT_EQ(messages.calls[0].text, std::string("The output file could not be created.\r\n\r\n") + c.cause);
             ExpectEarlierOutputIntact();
             EXPECT_FALSE(reporter.TerminateRequested());
         }
     }
 }
 
-TEST_F(BuildOutcomeTest, UnwritableOrMissingOutputFolder) {
+TEST_P(BuildOutcomeTest, UnwritableOrMissingOutputFolder) {
     fs.SetReadOnly("C:\\out");
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     ASSERT_EQ(messages.calls.size(), 1u);
@@ -107,7 +114,7 @@ TEST_F(BuildOutcomeTest, UnwritableOrMissingOutputFolder) {
     EXPECT_NE(messages.calls[0].text.find("No such folder"), std::string::npos);
 }
 
-TEST_F(BuildOutcomeTest, MissingOrUncopyableReader) {
+TEST_P(BuildOutcomeTest, MissingOrUncopyableReader) {
     settings.OutputType = "0";
     settings.OutputFile = "C:\\out\\site.exe";
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
@@ -125,7 +132,7 @@ TEST_F(BuildOutcomeTest, MissingOrUncopyableReader) {
               "The output file could not be created.\r\n\r\nAccess to the output file was denied.");
 }
 
-TEST_F(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
+TEST_P(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
     host.onPump = [&](long) {
         // b.htm is shown twice, when it is scanned and when it is stored; c.htm, which it
         // links to, is listed by then.
@@ -134,12 +141,11 @@ TEST_F(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
     };
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_NE(messages.calls[0].text.find("c:\\web\\c.htm"), std::string::npos)
-        << messages.calls[0].text;
+    EXPECT_NE(messages.calls[0].text.find("c:\\web\\c.htm"), std::string::npos) << messages.calls[0].text;
     ExpectEarlierOutputIntact();
 }
 
-TEST_F(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
+TEST_P(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
     host.onPump = [&](long) {
         if (!host.currentFiles.empty() && host.currentFiles.back() == "c:\\web\\b.htm")
             fs.DeleteFile("C:\\Web\\p3.gif");  // listed by index.htm, stored after c.htm
@@ -152,58 +158,31 @@ TEST_F(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
     ExpectEarlierOutputIntact();
 }
 
-TEST_F(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
-    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif",
-                             "C:\\Web\\c.htm"};
+TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
+    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif", "C:\\Web\\c.htm"};
     for (const char* output : outputs) {
         messages.calls.clear();
         settings.OutputFile = output;
         std::string before = fs.ReadFile(output);
         EXPECT_EQ(RunBuild(), BuildResult::Failed) << output;
         ASSERT_EQ(messages.calls.size(), 1u) << output;
-        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos)
-            << output;
+        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos) << output;
         EXPECT_EQ(fs.ReadFile(output), before) << output;
         EXPECT_EQ(FilesIn("C:\\WEB").size(), 23u) << output;
     }
 }
 
-// A strict build refuses references that would lead nowhere in the output, and only those:
-// external addresses, anchors, texts in CONTENT values and packed files pass.
-TEST_F(BuildOutcomeTest, AStrictBuildFailsOnReferencesItCannotFollow) {
-    fs.AddFile("C:\\Web\\c.htm",
-               "<a href=\"#top\"><a href=\"http://example.org/x.htm\"><a href=\"mailto:a@b.c\">"
-               "<meta name=description content=\"a guide\"><a href=\"Missing.htm#part\">"
-               "<a href=\"b.htm\"><a href=\"sub/notes.pdf\"><img src=\"p2.gif\">");
-    fs.AddFile("C:\\Web\\sub\\notes.pdf", "%PDF");
-    strict = true;
-    EXPECT_EQ(RunBuild(), BuildResult::Failed);
-    ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, texts.Text(220) +
-                                          "\nc:\\web\\c.htm: Missing.htm#part"
-                                          "\nc:\\web\\c.htm: sub/notes.pdf");
-    ExpectEarlierOutputIntact();
-
-    // The same site builds as ever without the switch, and a strict build of a sound site
-    // finishes without a message.
-    messages.calls.clear();
-    strict = false;
-    EXPECT_EQ(RunBuild(), BuildResult::Finished);
-    EXPECT_TRUE(messages.calls.empty());
-    fs.AddFile("C:\\Web\\c.htm", "<a href=\"b.htm#x\"><a href=\"https://example.org/\">");
-    strict = true;
-    EXPECT_EQ(RunBuild(), BuildResult::Finished);
-    EXPECT_TRUE(messages.calls.empty());
-}
-
-TEST_F(BuildOutcomeTest, QuittingStopsTheBuildSilently) {
+TEST_P(BuildOutcomeTest, QuittingStopsTheBuildSilently) {
     host.onPump = [&](long n) {
-        if (n == 50) host.terminating = true;
+        if (n >= 20) host.terminating = true;
     };
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     EXPECT_TRUE(messages.calls.empty());
     ExpectEarlierOutputIntact();
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, BuildOutcomeTest, ::testing::Values(0u, 2u),
+                         [](const auto& info) { return info.param == 0 ? "OneThread" : "TwoWorkers"; });
 
 }  // namespace
 }  // namespace quobel::test

@@ -1,0 +1,77 @@
+// Packs the build's entries into one-member archives on worker threads while the crawl
+// goes on, and hands them back strictly in the order they were submitted. The number of
+// entries and the bytes in flight are bounded, so memory does not grow with the site.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zip/OneMemberZip.h"
+
+namespace quobel {
+
+struct PackedEntry {
+    std::string archive;
+    std::string checksum;   // ChecksumText of the archive
+    std::exception_ptr error;  // a failure of reading or packing, with the point it belongs to
+    int point = 0;
+    bool cancelled = false;  // the cancel check stopped the packing
+};
+
+class EntryPacker {
+public:
+    // workers 0 packs each entry on the calling thread when it is taken.
+    EntryPacker(unsigned workers, std::optional<int64_t> memberTime);
+    // Stops the workers (a packing in progress is abandoned at its next check) and joins them.
+    ~EntryPacker();
+    EntryPacker(const EntryPacker&) = delete;
+    EntryPacker& operator=(const EntryPacker&) = delete;
+
+    // True while another entry may be submitted.
+    bool HasRoom() const;
+    void Submit(std::string data);
+    // An entry whose data could not be had: taken in its turn with the failure.
+    void SubmitFailure(std::exception_ptr error, int point);
+    // Entries submitted and not yet taken.
+    size_t InFlight() const { return inFlight_; }
+
+    // The oldest entry not yet taken, once it is packed; nothing when it is not ready within
+    // wait. cancelCheck is asked while an entry is packed on the calling thread.
+    std::optional<PackedEntry> TakeNext(std::chrono::milliseconds wait, const CancelCheck& cancelCheck);
+
+    // The number of workers that suits this machine: one per core.
+    static unsigned DefaultWorkers();
+
+private:
+    struct Slot {
+        enum State { Queued, Working, Done } state = Queued;
+        std::string data;
+        PackedEntry result;
+    };
+    void Work();
+    PackedEntry Pack(std::string data, const CancelCheck& cancelCheck) const;
+
+    const unsigned workers_;
+    const std::optional<int64_t> memberTime_;
+    const size_t maxEntries_;
+    size_t inFlight_ = 0;       // owned by the submitting thread
+    uint64_t bytesInFlight_ = 0;
+    std::deque<uint64_t> sizes_;  // bytes of each entry in flight, oldest first
+
+    mutable std::mutex mutex_;
+    std::condition_variable workReady_, entryDone_;
+    std::deque<std::unique_ptr<Slot>> slots_;  // oldest first
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace quobel
