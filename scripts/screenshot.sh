@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/main-window.png: the main window with the demo project's start page in the
 # preview, on a virtual X display (Xvfb), with fresh settings so nothing of the user's shows.
+# Then the manual's pictures, help/en/img/*.png and help/de/img/*.png: every window in
+# English and in German (tools/HelpShots.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -25,3 +27,11 @@ done
 sleep 4
 import -window "Quobel - demo.qbp" "$out"
 echo "wrote $out"
+kill $app 2>/dev/null || true
+
+ninja -C build help_shots >/dev/null
+for lang in en de; do
+    mkdir -p "help/$lang/img"
+    QUOBEL_HOME="$PWD/build" build/help_shots demo-out/demo.qbp "$PWD/examples/demo/site/index.htm" \
+        "help/$lang/img" "$lang" 2>>"$tmp/log"
+done

@@ -44,6 +44,7 @@ BuildResult Build::BuildOutput() {
     outputKey_ = UpperAscii(outputPath_);
     host_.ShowOutputFile(LowerAscii(outputPath_));
     lists_.Clear();
+    unfollowed_.clear();
     ctx_.fs.ClearCache();
     // The build answers its look-ups from folder listings made once; the file system goes
     // back to asking the host when the build ends, however it ends.
@@ -99,6 +100,13 @@ BuildResult Build::BuildOutput() {
         return BuildResult::Cancelled;
     }
     if (buildAborted_) return BuildResult::Failed;
+    if (!unfollowed_.empty()) {
+        std::string text = ctx_.texts.Text(220);
+        for (const std::string& line : unfollowed_) text += "\n" + line;
+        ctx_.messages.Show("Quobel", text, MessageIcon::Warning, MessageButtons::Ok);
+        AbortBuild();
+        return BuildResult::Failed;
+    }
     try {
         Guarded(kPointBuildOutput, [&] { CommitOutput(); });
     } catch (const Stop&) {

@@ -77,6 +77,14 @@ public:
     const std::string& OutputPath() const { return outputPath_; }
     uint64_t OutputSize() const { return finalSize_; }
 
+    // A strict build fails, before anything is written over the output, when a page holds a
+    // reference that the crawl rewrites as an unpacked path (a missing file, or a type the
+    // project does not embed): in a book such a link leads nowhere. It reports them all.
+    void FailOnUnfollowedReferences(bool on) { strict_ = on; }
+    // Of a strict build: "page: reference" for every reference it could not follow, in the
+    // order found (pages in lower case, references as written).
+    const std::vector<std::string>& UnfollowedReferences() const { return unfollowed_; }
+
     // Four letters A-Z drawn anew for every build.
     static std::string MakeBuildTag(Random& random);
 
@@ -147,6 +155,9 @@ private:
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted
     std::vector<bool> pageEntry_;  // per submitted entry: a page text (else a file from disk)
     size_t lastScanned_ = 0;  // the page scanned last (0: none yet)
+    bool strict_ = false;
+    std::vector<std::string> unfollowed_;
+    std::string scannedPage_;  // the page the crawl scans, for the strict report
 };
 
 // The output size text: bytes / 1024, fraction dropped, followed by " KB".

@@ -74,6 +74,7 @@ void Build::ScanPage(size_t position) {
         if (!ctx_.fs.FileExists(page))
             throw IoError(kOtherErrorBase + ENOENT, FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
         ShowCurrentFile(page);
+        scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
         std::string rewritten;
         bool inTag = false;
@@ -140,6 +141,7 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+    if (strict_) unfollowed_.push_back(LowerAscii(scannedPage_) + ": " + v.value + v.fragment);
     return RelativePath(startFolder_, r.path) + v.fragment;
 }
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/ConsoleBuildHost.h"
 #include "build/Build.h"
 #include "build/Container.h"
+#include "cli/ConsoleBuildHost.h"
 #include "model/Preferences.h"
 #include "model/ProjectFile.h"
 #include "model/Texts.h"
@@ -67,7 +67,8 @@ int Set(const std::vector<std::string>& assignments, const std::string& file) {
     std::vector<std::pair<const FieldInfo*, std::string>> changes;
     for (const std::string& a : assignments) {
         size_t eq = a.find('=');
-        if (eq == std::string::npos) return Usage("missing value in '" + a + "' (write Field=value)");
+        if (eq == std::string::npos)
+            return Usage("missing value in '" + a + "' (write Field=value)");
         const FieldInfo* f = FindField(Trim(a.substr(0, eq)));
         if (!f) return Usage("unknown field '" + a.substr(0, eq) + "'");
         changes.emplace_back(f, a.substr(eq + 1));
@@ -76,7 +77,8 @@ int Set(const std::vector<std::string>& assignments, const std::string& file) {
     ProjectSettings s;
     ResetToNewProject(s, ProgramFolder(), c.texts.Language());
     // An existing file that cannot be read is never overwritten.
-    if (c.fs->FileExists(file) && LoadProject(s, file, *c.fs, c.messages, c.texts) != LoadResult::Loaded)
+    if (c.fs->FileExists(file) &&
+        LoadProject(s, file, *c.fs, c.messages, c.texts) != LoadResult::Loaded)
         return kFailed;
     for (auto& [field, value] : changes) {
         std::string v = Trim(value);
@@ -87,7 +89,7 @@ int Set(const std::vector<std::string>& assignments, const std::string& file) {
     return SaveProject(s, file, *c.fs, c.messages, c.texts) ? kOk : kFailed;
 }
 
-int BatchBuild(const std::string& argument) {
+int BatchBuild(const std::string& argument, bool strict) {
     Console c;
     std::string file = FullPath(Trim(argument));
     ProjectSettings s;
@@ -107,6 +109,7 @@ int BatchBuild(const std::string& argument) {
     BuildContext ctx{*c.fs, c.messages, c.texts, random, reporter, ProgramFolder()};
     ConsoleBuildHost host;
     Build build(s, ctx, host);
+    build.FailOnUnfollowedReferences(strict);
     host.Attach(&build);
     BuildResult result = build.BuildOutput();
     if (result == BuildResult::Finished) {
@@ -133,9 +136,11 @@ int List(const std::string& output) {
             const ContainerEntry& e = c.entries[i];
             ZipMember m = ReadOnlyMember(std::string_view(bytes).substr(e.offset, e.length));
             if (m.name != kMemberName)
-                throw std::runtime_error("Entry " + std::to_string(i + 1) + ": member is named '" + m.name + "'");
-            std::printf("%5zu %12llu %10llu \"%s\" %s\n", i + 1, static_cast<unsigned long long>(e.offset),
-                        static_cast<unsigned long long>(e.length), e.name.c_str(), e.checksum.c_str());
+                throw std::runtime_error("Entry " + std::to_string(i + 1) + ": member is named '" +
+                                         m.name + "'");
+            std::printf(
+                "%5zu %12llu %10llu \"%s\" %s\n", i + 1, static_cast<unsigned long long>(e.offset),
+                static_cast<unsigned long long>(e.length), e.name.c_str(), e.checksum.c_str());
         }
         return kOk;
     } catch (const std::exception& e) {
@@ -159,7 +164,8 @@ int Extract(const std::string& output, const std::string& dir) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         std::string path = dir + "/";
-        if (!fs.DirectoryExists(dir)) throw std::runtime_error("The folder could not be created: " + dir);
+        if (!fs.DirectoryExists(dir))
+            throw std::runtime_error("The folder could not be created: " + dir);
         for (size_t i = 0; i < c.entries.size(); ++i) {
             const ContainerEntry& e = c.entries[i];
             ZipMember m = ReadOnlyMember(std::string_view(bytes).substr(e.offset, e.length));
@@ -182,7 +188,7 @@ int Extract(const std::string& output, const std::string& dir) {
 
 std::string HelpText() {
     return R"(Usage: quobel [PROJECT.qbp]
-       quobel /c PROJECT.qbp [--console]
+       quobel /c PROJECT.qbp [--console] [--strict]
        quobel --show PROJECT.qbp
        quobel --set Field=value [Field=value ...] PROJECT.qbp
        quobel --list OUTPUT
@@ -193,7 +199,9 @@ or a stand-alone .exe (the reader program with the container appended).
 
   PROJECT.qbp           open the project in the main window
   /c PROJECT.qbp        build the project's output file unattended and exit
-                        (also -c, /C, -C); Ctrl+C cancels; --console never opens a window
+                        (also -c, /C, -C); Ctrl+C cancels; --console never opens a window;
+                        --strict builds on the console and fails, keeping any earlier
+                        output, when a page refers to a file the build cannot pack
   --show PROJECT.qbp    print every stored field as Name="value", in file order
   --set F=V ... PROJECT.qbp
                         change fields and save (a missing project file is created);
@@ -211,7 +219,7 @@ folder with QbkView.exe and Branding/), QUOBEL_CONFIG_DIR (settings folder).
 
 bool IsConsoleCommand(const std::vector<std::string>& args) {
     for (const std::string& a : args)
-        if (a == "--console") return true;
+        if (a == "--console" || a == "--strict") return true;
     if (args.empty()) return false;
     const std::string& first = args[0];
     return first == "--help" || first == "-h" || first == "--version" || first == "--show" ||
@@ -228,10 +236,16 @@ bool DisplayAvailable() {
 
 int RunCommandLine(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args;
-    for (const std::string& a : argsIn)
-        if (a != "--console") args.push_back(a);
+    bool strict = false;
+    for (const std::string& a : argsIn) {
+        if (a == "--strict")
+            strict = true;
+        else if (a != "--console")
+            args.push_back(a);
+    }
     if (args.empty()) return Usage("no display for the main window; give a command");
     const std::string& first = args[0];
+    if (strict && !IsBuildSwitch(first)) return Usage("--strict goes with /c");
     if (first == "--help" || first == "-h") {
         std::cout << HelpText();
         return kOk;
@@ -258,7 +272,7 @@ int RunCommandLine(const std::vector<std::string>& argsIn) {
     }
     if (IsBuildSwitch(first)) {
         if (args.size() < 2) return Usage("/c takes a project file");
-        return BatchBuild(args[1]);
+        return BatchBuild(args[1], strict);
     }
     if (first.size() > 1 && first[0] == '-') return Usage("unknown option '" + first + "'");
     return Usage("no display for the main window; to build, use: quobel /c " + first);

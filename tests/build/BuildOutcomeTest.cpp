@@ -19,7 +19,8 @@ protected:
         fs.AddFile("C:\\Web\\index.htm", index);
         fs.AddFile("C:\\Web\\b.htm", "<a href=\"c.htm\"><img src=\"p1.gif\">");
         fs.AddFile("C:\\Web\\c.htm", "<p>c</p>");
-        for (int i = 0; i < 20; ++i) fs.AddFile("C:\\Web\\p" + std::to_string(i) + ".gif", std::string(5000, 'a' + i));
+        for (int i = 0; i < 20; ++i)
+            fs.AddFile("C:\\Web\\p" + std::to_string(i) + ".gif", std::string(5000, 'a' + i));
         fs.AddFile("C:\\out\\site.qbk", "earlier output");
     }
     // The output folder holds the earlier output and nothing else.
@@ -64,7 +65,9 @@ TEST_P(BuildOutcomeTest, OverwriteQuestionAnsweredNoWritesNothing) {
     messages.answers = {MessageAnswer::No};
     EXPECT_EQ(RunBuild(), BuildResult::Declined);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, "File 'C:\\out\\site.qbk' already exists.\nDo you want to overwrite the existing file?");
+    EXPECT_EQ(
+        messages.calls[0].text,
+        "File 'C:\\out\\site.qbk' already exists.\nDo you want to overwrite the existing file?");
     ExpectEarlierOutputIntact();
     EXPECT_EQ(host.closed, 1);
 
@@ -92,7 +95,8 @@ TEST_P(BuildOutcomeTest, WriteFailuresAreReportedOnceByTheirCause) {
             fs.FailWritesAfter(0, 0);
             ASSERT_EQ(messages.calls.size(), 1u) << c.what << " after " << after;
             EXPECT_EQ(messages.calls[0].caption, "quobel");
-            EXPECT_EQ(messages.calls[0].text, std::string("The output file could not be created.\r\n\r\n") + c.cause);
+            EXPECT_EQ(messages.calls[0].text,
+                      std::string("The output file could not be created.\r\n\r\n") + c.cause);
             ExpectEarlierOutputIntact();
             EXPECT_FALSE(reporter.TerminateRequested());
         }
@@ -141,7 +145,8 @@ TEST_P(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
     };
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_NE(messages.calls[0].text.find("c:\\web\\c.htm"), std::string::npos) << messages.calls[0].text;
+    EXPECT_NE(messages.calls[0].text.find("c:\\web\\c.htm"), std::string::npos)
+        << messages.calls[0].text;
     ExpectEarlierOutputIntact();
 }
 
@@ -166,10 +171,39 @@ TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
         std::string before = fs.ReadFile(output);
         EXPECT_EQ(RunBuild(), BuildResult::Failed) << output;
         ASSERT_EQ(messages.calls.size(), 1u) << output;
-        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos) << output;
+        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos)
+            << output;
         EXPECT_EQ(fs.ReadFile(output), before) << output;
         EXPECT_EQ(FilesIn("C:\\WEB").size(), 23u) << output;
     }
+}
+
+// A strict build refuses references that would lead nowhere in the output, and only those:
+// external addresses, anchors, texts in CONTENT values and packed files pass.
+TEST_P(BuildOutcomeTest, AStrictBuildFailsOnReferencesItCannotFollow) {
+    fs.AddFile("C:\\Web\\c.htm",
+               "<a href=\"#top\"><a href=\"http://example.org/x.htm\"><a href=\"mailto:a@b.c\">"
+               "<meta name=description content=\"a guide\"><a href=\"Missing.htm#part\">"
+               "<a href=\"b.htm\"><a href=\"sub/notes.pdf\"><img src=\"p2.gif\">");
+    fs.AddFile("C:\\Web\\sub\\notes.pdf", "%PDF");
+    strict = true;
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_EQ(messages.calls[0].text, texts.Text(220) +
+                                          "\nc:\\web\\c.htm: Missing.htm#part"
+                                          "\nc:\\web\\c.htm: sub/notes.pdf");
+    ExpectEarlierOutputIntact();
+
+    // The same site builds as ever without the switch, and a strict build of a sound site
+    // finishes without a message.
+    messages.calls.clear();
+    strict = false;
+    EXPECT_EQ(RunBuild(), BuildResult::Finished);
+    EXPECT_TRUE(messages.calls.empty());
+    fs.AddFile("C:\\Web\\c.htm", "<a href=\"b.htm#x\"><a href=\"https://example.org/\">");
+    strict = true;
+    EXPECT_EQ(RunBuild(), BuildResult::Finished);
+    EXPECT_TRUE(messages.calls.empty());
 }
 
 TEST_P(BuildOutcomeTest, QuittingStopsTheBuildSilently) {

@@ -17,10 +17,11 @@ struct Result {
 };
 
 // env: more VAR=value settings for this run.
-Result Quobel(const std::string& args, const quobel::test::TempDir& dir, const std::string& env = "") {
-    std::string cmd = "cd '" + dir.path() + "' && QUOBEL_CONFIG_DIR='" + dir.path() + "/cfg' QUOBEL_HOME='" +
-                      dir.path() + "/home' XDG_DATA_HOME='" + dir.path() + "/data' " + env + " '" QUOBEL_EXE "' " +
-                      args + " 2>&1";
+Result Quobel(const std::string& args, const quobel::test::TempDir& dir,
+              const std::string& env = "") {
+    std::string cmd = "cd '" + dir.path() + "' && QUOBEL_CONFIG_DIR='" + dir.path() +
+                      "/cfg' QUOBEL_HOME='" + dir.path() + "/home' XDG_DATA_HOME='" + dir.path() +
+                      "/data' " + env + " '" QUOBEL_EXE "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     Result r{-1, {}};
     std::array<char, 4096> buf;
@@ -31,7 +32,7 @@ Result Quobel(const std::string& args, const quobel::test::TempDir& dir, const s
 }
 
 class CommandLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.Write("site/index.htm", "<a href=\"b.htm\">b</a><img src=\"p.gif\">");
         dir.Write("site/b.htm", "<a href=\"index.htm\">back</a>");
@@ -41,7 +42,9 @@ protected:
 };
 
 TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
-    const char* cases[] = {"--bogus", "--set NoSuchField=1 p.qbp", "--set StartFile p.qbp", "--show", "/c"};
+    const char* cases[] = {
+        "--bogus", "--set NoSuchField=1 p.qbp", "--set StartFile p.qbp", "--show",
+        "/c",      "--list x.qbk --strict"};
     for (const char* c : cases) {
         Result r = Quobel(c, dir);
         EXPECT_EQ(r.code, 2) << c << ": " << r.out;
@@ -55,22 +58,26 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(CommandLineTest, SetShowBuildListAndExtract) {
-    Result set = Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 NavBar=1 "
-                        "BrandMarkFile= WindowWidth=123456 p.qbp",
-                        dir);
+    Result set = Quobel(
+        "--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 NavBar=1 "
+        "BrandMarkFile= WindowWidth=123456 p.qbp",
+        dir);
     ASSERT_EQ(set.code, 0) << set.out;
     Result show = Quobel("--show p.qbp", dir);
     ASSERT_EQ(show.code, 0) << show.out;
-    EXPECT_NE(show.out.find("StartFile=\"" + dir.path() + "/site/index.htm\"\n"), std::string::npos) << show.out;
-    EXPECT_NE(show.out.find("WindowWidth=\"1234\"\n"), std::string::npos);  // cut to its capacity
+    EXPECT_NE(show.out.find("StartFile=\"" + dir.path() + "/site/index.htm\"\n"), std::string::npos)
+        << show.out;
+    EXPECT_NE(show.out.find("WindowWidth=\"1234\"\n"), std::string::npos);   // cut to its capacity
     EXPECT_NE(show.out.find("WindowHeight=\" 540\"\n"), std::string::npos);  // as held after a load
-    EXPECT_NE(show.out.find("ReservedFlag=\"0\"\nReservedText=\"00000000\"\nOpenWithoutAsking=\"0\"\n"),
-              std::string::npos);
+    EXPECT_NE(
+        show.out.find("ReservedFlag=\"0\"\nReservedText=\"00000000\"\nOpenWithoutAsking=\"0\"\n"),
+        std::string::npos);
 
     // The output folder does not exist yet: the build fails and says why.
     Result failed = Quobel("/c p.qbp", dir);
     EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.out.find("The output file could not be created."), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("The output file could not be created."), std::string::npos)
+        << failed.out;
 
     dir.Write("out/site.qbk", "earlier");
     Result built = Quobel("-C p.qbp --console", dir);
@@ -103,9 +110,11 @@ TEST_F(CommandLineTest, BuildRefusalsExitWithOne) {
     dir.Write("junk.qbp", "not a project");
     Result junk = Quobel("/c junk.qbp", dir);
     EXPECT_EQ(junk.code, 1);
-    EXPECT_NE(junk.out.find("The chosen file is not a Quobel project."), std::string::npos) << junk.out;
+    EXPECT_NE(junk.out.find("The chosen file is not a Quobel project."), std::string::npos)
+        << junk.out;
     EXPECT_EQ(Quobel("--set junk.qbp StartFile=x", dir).code, 2);
-    EXPECT_EQ(Quobel("--set StartFile=x junk.qbp", dir).code, 1) << "an unreadable project is never overwritten";
+    EXPECT_EQ(Quobel("--set StartFile=x junk.qbp", dir).code, 1)
+        << "an unreadable project is never overwritten";
     EXPECT_EQ(dir.Read("junk.qbp"), "not a project");
 
     ASSERT_EQ(Quobel("--set StartFile=site/index.htm incomplete.qbp", dir).code, 0);
@@ -113,12 +122,16 @@ TEST_F(CommandLineTest, BuildRefusalsExitWithOne) {
     EXPECT_EQ(incomplete.code, 1);
     EXPECT_NE(incomplete.out.find("not complete"), std::string::npos) << incomplete.out;
 
-    ASSERT_EQ(Quobel("--set StartFile=site/gone.htm OutputFile=o.qbk NavBar=1 gone.qbp", dir).code, 0);
+    ASSERT_EQ(Quobel("--set StartFile=site/gone.htm OutputFile=o.qbk NavBar=1 gone.qbp", dir).code,
+              0);
     Result gone = Quobel("/c gone.qbp", dir);
     EXPECT_EQ(gone.code, 1);
     EXPECT_NE(gone.out.find("The chosen start file doesn't exist."), std::string::npos) << gone.out;
 
-    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile=o.exe OutputType=0 NavBar=1 exe.qbp", dir).code, 0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=o.exe OutputType=0 NavBar=1 exe.qbp", dir)
+            .code,
+        0);
     Result exe = Quobel("/c exe.qbp", dir);
     EXPECT_EQ(exe.code, 1);
     EXPECT_NE(exe.out.find("File 'QbkView.exe' could not be found."), std::string::npos) << exe.out;
@@ -130,21 +143,53 @@ TEST_F(CommandLineTest, BuildRefusalsExitWithOne) {
     EXPECT_NE(Quobel("--list o.exe", dir).out.find("Container at offset 9,"), std::string::npos);
 }
 
+// --strict turns a link to a missing page into a failed build that names it and keeps the
+// earlier output.
+TEST_F(CommandLineTest, StrictBuildFailsOnALinkThatLeadsNowhere) {
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=site.qbk OutputType=1 NavBar=1 p.qbp",
+               dir)
+            .code,
+        0);
+    ASSERT_EQ(Quobel("/c p.qbp --strict", dir).code, 0);
+    dir.Write("site/b.htm", "<a href=\"index.htm\">back</a> <a href=\"gone.htm\">gone</a>");
+    std::string before = dir.Read("site.qbk");
+    Result strict = Quobel("/c p.qbp --strict", dir);
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_NE(strict.out.find("\\site\\b.htm: gone.htm"), std::string::npos) << strict.out;
+    EXPECT_EQ(dir.Read("site.qbk"), before);
+    EXPECT_EQ(Quobel("/c p.qbp", dir).code, 0) << "without the switch the link is only rewritten";
+}
+
 TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {
     // A version-4 file written by hand: LanguageMenu is absent and shows as "1".
-    std::string body = "C:\\w\\i.htm|C:\\o.qbk|1|1WAV|" " 0" "201" " 640 480" "1000000" "1" + std::string(20, ' ') +
-                       "00100" + std::string(20, ' ') + "0" + std::string(20, ' ') + "0" "ABCDEFGH" "1";
+    std::string body =
+        "C:\\w\\i.htm|C:\\o.qbk|1|1WAV|"
+        " 0"
+        "201"
+        " 640 480"
+        "1000000"
+        "1" +
+        std::string(20, ' ') + "00100" + std::string(20, ' ') + "0" + std::string(20, ' ') +
+        "0"
+        "ABCDEFGH"
+        "1";
     std::string scrambled = quobel::ScrambleText(body);
     std::string file = "*QBP*04" + quobel::PadLeft(std::to_string(scrambled.size()), 6) +
                        quobel::ChecksumText(scrambled) + scrambled;
     dir.Write("v4.qbp", file);
     Result show = Quobel("--show v4.qbp", dir);
     ASSERT_EQ(show.code, 0) << show.out;
-    EXPECT_NE(show.out.find("StartFile=\"C:\\w\\i.htm\"\nOutputFile=\"C:\\o.qbk\"\nOutputType=\"1\"\nBrandMarkFile=\"\"\n"
-                            "FileTypes=\"1WAV\"\nOutputLanguage=\" 0\"\nLanguageMenu=\"1\"\nWindowMode=\"2\"\n"),
+    EXPECT_NE(
+        show.out.find(
+            "StartFile=\"C:\\w\\i.htm\"\nOutputFile=\"C:\\o.qbk\"\nOutputType=\"1\"\nBrandMarkFile="
+            "\"\"\n"
+            "FileTypes=\"1WAV\"\nOutputLanguage=\" 0\"\nLanguageMenu=\"1\"\nWindowMode=\"2\"\n"),
+        std::string::npos)
+        << show.out;
+    EXPECT_NE(show.out.find("ReservedText=\"ABCDEFGH\"\nOpenWithoutAsking=\"1\""),
               std::string::npos)
         << show.out;
-    EXPECT_NE(show.out.find("ReservedText=\"ABCDEFGH\"\nOpenWithoutAsking=\"1\""), std::string::npos) << show.out;
 }
 
 }  // namespace
@@ -154,10 +199,16 @@ TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {
 // --console never start the windowed part.
 TEST_F(CommandLineTest, WithADisplay) {
     const std::string display =
-        "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS='--disable-gpu --no-sandbox'";
+        "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "
+        "QTWEBENGINE_CHROMIUM_FLAGS='--disable-gpu --no-sandbox'";
     dir.Write("out/.keep", "");
-    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 NavBar=1 p.qbp", dir).code, 0);
-    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile= NavBar=1 incomplete.qbp", dir).code, 0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 NavBar=1 p.qbp",
+               dir)
+            .code,
+        0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile= NavBar=1 incomplete.qbp", dir).code, 0);
 
     Result built = Quobel("/c p.qbp", dir, display);
     ASSERT_EQ(built.code, 0) << built.out;
