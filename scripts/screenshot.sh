@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes docs/main-window.png: the main window with the demo project's start page in the
 # preview, on a virtual X display (Xvfb), with fresh settings so nothing of the user's shows.
-# Then the manual's pictures, help/en/img/*.png and help/de/img/*.png: every window in
-# English and in German (tools/HelpShots.cpp).
+# Then the README's pictures of the options dialog (one per tab) and two wizard pages, and
+# the manual's pictures, help/en/img/*.png and help/de/img/*.png: every window in English
+# and in German (tools/HelpShots.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -28,6 +29,10 @@ sleep 4
 import -window "Quobel - demo.qbp" "$out"
 echo "wrote $out"
 kill $app 2>/dev/null || true
+
+cmake --build build --target editor_shots >/dev/null
+build/tests/editor_shots demo-out/demo.qbp "$(dirname "$out")" >>"$tmp/log" 2>&1
+echo "wrote $(dirname "$out")/options-*.png and wizard-*.png"
 
 ninja -C build help_shots >/dev/null
 for lang in en de; do

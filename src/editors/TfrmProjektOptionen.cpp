@@ -204,8 +204,8 @@ void TfrmProjektOptionen::BuildWindowTab() {
     right->addWidget(gbLeisten);
     right->addWidget(bgBrandmarke);
     right->addStretch();
-    tab->addWidget(gbFenster, 1);
-    tab->addLayout(right, 1);
+    tab->addWidget(gbFenster, 3);
+    tab->addLayout(right, 2);
 }
 
 void TfrmProjektOptionen::BuildRestrictionsTab() {
@@ -214,23 +214,28 @@ void TfrmProjektOptionen::BuildRestrictionsTab() {
     tsEinschraenkungen->setObjectName("tsEinschraenkungen");
     pcProjektOptionen->addTab(tsEinschraenkungen, QString());
     auto* tab = new QVBoxLayout(tsEinschraenkungen);
+    tab->setContentsMargins(6, 4, 6, 4);
+    tab->setSpacing(2);
     gbEinschraenkungen = Group(tsEinschraenkungen, "gbEinschraenkungen");
-    auto* restrictions = new QGridLayout(gbEinschraenkungen);
-    restrictions->setVerticalSpacing(3);
-    restrictions->addWidget(c.cbEinschraenkungenKopieren, 0, 0);
-    restrictions->addWidget(c.cbEinschraenkungenSuchen, 1, 0);
-    restrictions->addWidget(c.cbEinschraenkungenDrucken, 2, 0);
-    restrictions->addWidget(c.cbEinschraenkungenExterneLinks, 0, 1);
-    restrictions->addWidget(c.cbEinschraenkungenBildSpeichernUnter, 1, 1);
-    restrictions->addWidget(c.cbEinschraenkungenPrintScreenKey, 2, 1);
+    // One column: the German captions are too long for two.
+    auto* restrictions = new QVBoxLayout(gbEinschraenkungen);
+    restrictions->setSpacing(0);
+    restrictions->setContentsMargins(9, 2, 9, 4);
+    for (QWidget* w : {c.cbEinschraenkungenKopieren, c.cbEinschraenkungenSuchen,
+                       c.cbEinschraenkungenDrucken, c.cbEinschraenkungenExterneLinks,
+                       c.cbEinschraenkungenBildSpeichernUnter, c.cbEinschraenkungenPrintScreenKey})
+        restrictions->addWidget(w);
     gbPasswort = Group(tsEinschraenkungen, "gbPasswort");
     auto* password = new QHBoxLayout(gbPasswort);
+    password->setContentsMargins(9, 2, 9, 4);
     password->addWidget(c.cbPasswortStart);
     password->addWidget(c.edPasswortStart);
     c.edPasswortStart->setFixedWidth(150);
     password->addStretch();
     gbVolltextsuche = Group(tsEinschraenkungen, "gbVolltextsuche");
     auto* search = new QVBoxLayout(gbVolltextsuche);
+    search->setContentsMargins(9, 2, 9, 4);
+    search->setSpacing(2);
     search->addWidget(c.cbVolltextsucheAktivieren);
     search->addLayout(Row({c.lblVolltextsucheErgebnisframe, c.edVolltextsucheErgebnisframe}));
     c.edVolltextsucheErgebnisframe->setFixedWidth(150);
