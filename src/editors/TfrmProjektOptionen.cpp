@@ -141,17 +141,21 @@ void TfrmProjektOptionen::BuildWindowTab() {
     tsFenster = new QWidget;
     tsFenster->setObjectName("tsFenster");
     pcProjektOptionen->addTab(tsFenster, QString());
+    // Tight margins: the German captions need the whole width.
     auto* tab = new QHBoxLayout(tsFenster);
+    tab->setContentsMargins(4, 4, 4, 4);
+    tab->setSpacing(4);
     gbFenster = Group(tsFenster, "gbFenster");
     auto* window = new QVBoxLayout(gbFenster);
+    window->setContentsMargins(6, 4, 4, 4);
     window->setSpacing(3);
     window->addWidget(c.rbFensterStandard);
     window->addWidget(c.rbFensterMaximiert);
-    window->addLayout(Row({c.cbFensterRahmen}, 16));
-    window->addLayout(Row({c.cbFensterBeenden}, 16));
+    window->addLayout(Row({c.cbFensterRahmen}, 8));
+    window->addLayout(Row({c.cbFensterBeenden}, 8));
     window->addWidget(c.rbFensterSpezielleGroesse);
     auto* size = new QGridLayout;
-    size->setContentsMargins(16, 0, 0, 0);
+    size->setContentsMargins(8, 0, 0, 0);
     size->addWidget(c.lblFensterBreite, 0, 0);
     size->addWidget(c.edFensterBreite, 0, 1);
     size->addWidget(c.lblFensterHoehe, 1, 0);
@@ -160,18 +164,20 @@ void TfrmProjektOptionen::BuildWindowTab() {
     c.edFensterBreite->setFixedWidth(48);
     c.edFensterHoehe->setFixedWidth(48);
     window->addLayout(size);
-    window->addLayout(Row({c.cbFensterFixiert}, 16));
+    window->addLayout(Row({c.cbFensterFixiert}, 8));
     window->addStretch();
 
     auto* right = new QVBoxLayout;
     gbLeisten = Group(tsFenster, "gbLeisten");
     auto* bars = new QVBoxLayout(gbLeisten);
+    bars->setContentsMargins(6, 4, 4, 4);
     bars->setSpacing(3);
     bars->addWidget(c.cbLeistenMenue);
     bars->addWidget(c.cbLeistenNav);
     bars->addWidget(c.cbLeistenStat);
     bgBrandmarke = Group(tsFenster, "bgBrandmarke");
     auto* brand = new QVBoxLayout(bgBrandmarke);
+    brand->setContentsMargins(6, 4, 4, 4);
     pnlBrandmarkeVorschau = new QFrame(bgBrandmarke);
     pnlBrandmarkeVorschau->setObjectName("pnlBrandmarkeVorschau");
     pnlBrandmarkeVorschau->setFrameStyle(QFrame::Panel | QFrame::Sunken);

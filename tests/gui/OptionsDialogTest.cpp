@@ -4,6 +4,7 @@
 // edge cases, and the options command of the main window.
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -371,6 +372,28 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(RunJs(*d.HTMLBrandmarkeVorschau, "document.images[0].getBoundingClientRect().left")
                      .toInt(),
                  0);
+        // A click on the picture chooses another one; a file of another type is dropped.
+        o.world.dialogs.choices = {o.world.Win("marks/notes.txt")};
+        QTest::mouseClick(d.HTMLBrandmarkeVorschau->FocusTarget(), Qt::LeftButton, {},
+                          QPoint(20, 12));
+        QVERIFY(WaitFor([&] { return o.world.dialogs.choices.empty(); }));
+        QCOMPARE(o.world.dialogs.initialNames.back(), path);
+        QCOMPARE(d.Controls().edLeistenBrandmarke->text().toStdString(), path);
+    }
+
+    void germanCaptions() {
+        OptionsWorld o;
+        const Texts german(kGerman);
+        TfrmProjektOptionen d(o.settings, o.world.services, german);
+        QCOMPARE(d.windowTitle(), QString::fromStdString(german.Text(107)));
+        QCOMPARE(d.pcProjektOptionen->tabText(1), QString::fromStdString(german.Text(73)));
+        QCOMPARE(d.Controls().cbSpracheAuswahl->itemText(4), QString("Franzosisch"));
+        QCOMPARE(d.gbStartdatei->title(), QString::fromStdString(german.Text(120) + " :"));
+        QCOMPARE(d.sbDateitypenHinzufuegen->text(), QString::fromStdString(german.Text(151)));
+        d.show();
+        Click(d.sbOK);
+        QCOMPARE(o.MessageTexts(),
+                 QStringList{QString::fromStdString(german.Text(107) + "|" + german.Text(40))});
     }
 
     // The file-type list: each row is a starting list, what the author does, and the outcome.
