@@ -2,7 +2,8 @@
 # they are missing (apt-get update once, only then), and configures and builds a tree.
 
 QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib1g-dev libgtest-dev zip unzip pigz
-    python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info)
+    python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info
+    clang libclang-rt-14-dev)
 
 quobel_install_missing() {
     local missing=()

@@ -20,6 +20,8 @@ void ShowHelp(int topic, const std::string& anchor, const std::string& programFo
               const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell) {
     const std::string reader = programFolder + "QbkView.EXE";
     const std::string helpFile = programFolder + texts.Text(82);
+    // The reader or the help file may have been put in place since folders were last read.
+    fs.ClearCache();
     if (!fs.FileExists(reader)) {
         ReportReaderMissing(messages, texts, 61);
     } else if (!fs.FileExists(helpFile)) {

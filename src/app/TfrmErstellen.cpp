@@ -96,11 +96,19 @@ void TfrmErstellen::InitSprache() {
 
 BuildResult TfrmErstellen::BuildOutput() {
     running_ = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     const BuildResult result = build_->BuildOutput();
-    QApplication::restoreOverrideCursor();
+    SetBusy(false);
     running_ = false;
     return result;
+}
+
+void TfrmErstellen::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TfrmErstellen::Pump() {
@@ -162,6 +170,8 @@ void TfrmErstellen::sbAusfuehrenClick() {
         shell_.OpenDocument(output);
         return;
     }
+    // The reader or the output may have been put in place or removed since the build.
+    context_.fs.ClearCache();
     if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
         ReportReaderMissing(context_.messages, t, 60);
     } else if (!context_.fs.FileExists(output)) {

@@ -40,6 +40,7 @@ class TfrmErstellen : public QDialog, public BuildHost {
     void ShowOutputSize(const std::string& text) override;
     void ShowFinished(const std::string& text) override;
     void CloseWindow() override;
+    void SetBusy(bool busy) override;
 
     void InitSprache();
     void sbAbbruchClick();
@@ -73,6 +74,7 @@ class TfrmErstellen : public QDialog, public BuildHost {
     QLabel* lblAktuelleDatei = nullptr;
     QLabel* lblGroesse = nullptr;
     bool running_ = false;
+    bool busy_ = false;
     std::chrono::steady_clock::time_point lastPump_{};
 };
 

@@ -20,6 +20,7 @@
 #include "app/PreviewHint.h"
 #include "app/PreviewRules.h"
 #include "app/ShowHelp.h"
+#include "cli/ConsoleCommands.h"
 #include "app/TfrmErstellen.h"
 #include "editors/TfrmInfo.h"
 #include "editors/TfrmNeuesProjekt.h"
@@ -555,7 +556,7 @@ StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& args
         RegisterAssociation();
         return {};
     }
-    const bool batch = EqualsNoCase(args[0], "/c");
+    const bool batch = IsBuildSwitch(args[0]);
     const std::string file = FullPath(batch ? (args.size() > 1 ? args[1] : args[0]) : args[0]);
     if (!svc_.fs.FileExists(file)) {
         RegisterAssociation();

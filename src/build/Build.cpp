@@ -82,10 +82,12 @@ BuildResult Build::BuildOutput() {
             OpenOutput();
             WriteHeader();
             Poll();
+            host_.SetBusy(true);
             CrawlProject(UpperAscii(FullPath(Trim(settings_.StartFile))));
         });
     } catch (const Stop&) {
     }
+    host_.SetBusy(false);
     packer_.reset();  // workers still busy stop at their next check
     typeList_.clear();
     resolved_.clear();
@@ -144,14 +146,23 @@ void Build::CopyReader() {
         AbortBuild();
         throw Stop{};
     }
+    // Each cause is named: a reader that cannot be read is not the output's fault, and a
+    // full disk is not a denied access.
     try {
         tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
         ctx_.fs.CopyFile(reader, tempPath_);
-    } catch (const std::exception&) {
-        ctx_.reporter.ReportOutputFileError(kAccessDenied, "");
-        AbortBuild();
-        throw Stop{};
+        ctx_.fs.MakeExecutable(tempPath_);
+        return;
+    } catch (const ReadError& e) {
+        ctx_.reporter.ReportOutputFileError(
+            1, FormatText(ctx_.texts.Text(241), {kReaderProgram}) + "\r\n" + e.what());
+    } catch (const IoError& e) {
+        ctx_.reporter.ReportOutputFileError(e.code(), e.what());
+    } catch (const CreateFileError& e) {
+        ctx_.reporter.ReportOutputFileError(1, e.what());
     }
+    AbortBuild();
+    throw Stop{};
 }
 
 void Build::OpenOutput() {
@@ -201,11 +212,14 @@ void Build::Guarded(int point, const std::function<void()>& body) {
     } catch (const Stop&) {
         throw;
     } catch (const IoError& e) {
+        host_.SetBusy(false);
         // Once the build is abandoned, a later failure of the same output is not shown again.
         if (!buildAborted_) ctx_.reporter.ReportOutputFileError(e.code(), e.what());
     } catch (const CreateFileError& e) {
+        host_.SetBusy(false);
         if (!buildAborted_) ctx_.reporter.ReportOutputFileError(1, e.what());
     } catch (const std::exception& e) {
+        host_.SetBusy(false);
         ctx_.reporter.ReportFatalError(e.what(), typeid(e).name(), point);
     }
     AbortBuild();

@@ -7,7 +7,7 @@
 namespace quobel {
 
 class BuildHost {
-public:
+  public:
     virtual ~BuildHost() = default;
     // Lets pending user-interface work run (Cancel, Esc, closing); called very often, so it
     // must be cheap.
@@ -24,6 +24,8 @@ public:
     virtual void ShowFinished(const std::string& text) = 0;
     // An interactive build closes its window when it is abandoned.
     virtual void CloseWindow() = 0;
+    // The crawl runs under a busy cursor; questions and failure reports never do.
+    virtual void SetBusy(bool) {}
 };
 
 }  // namespace quobel

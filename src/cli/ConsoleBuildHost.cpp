@@ -11,21 +11,38 @@ namespace quobel {
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+}
 }  // namespace
 
-ConsoleBuildHost::ConsoleBuildHost() : terminal_(isatty(STDERR_FILENO) == 1) {
+CancelSignals::CancelSignals() {
     gInterrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kCancelSignals.size(); ++i)
+        sigaction(kCancelSignals[i], &action, &previous_[i]);
 }
+
+CancelSignals::~CancelSignals() {
+    for (size_t i = 0; i < kCancelSignals.size(); ++i)
+        sigaction(kCancelSignals[i], &previous_[i], nullptr);
+}
+
+bool CancelSignals::Raised() const {
+    return gInterrupted != 0;
+}
+
+ConsoleBuildHost::ConsoleBuildHost() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
 ConsoleBuildHost::~ConsoleBuildHost() {
     ClearLine();
-    std::signal(SIGINT, SIG_DFL);
 }
 
 void ConsoleBuildHost::Pump() {
-    if (gInterrupted && build_ && !build_->CancelRequested()) build_->RequestCancel();
+    if (signals_.Raised() && build_ && !build_->CancelRequested()) build_->RequestCancel();
 }
 
 void ConsoleBuildHost::ShowCurrentFile(const std::string& path) {

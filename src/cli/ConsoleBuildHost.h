@@ -1,8 +1,12 @@
-// The build's host on a terminal: Ctrl+C cancels like the Cancel button, and progress
+// The build's host on a terminal: Ctrl+C (SIGINT), SIGTERM (timeout, service managers) and
+// SIGHUP (the terminal went away) cancel like the Cancel button, so the build cleans up; progress
 // (current file and output size) is shown on standard error, a few times a second at most,
 // only when that is a terminal.
 #pragma once
 
+#include <signal.h>
+
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -12,8 +16,24 @@ namespace quobel {
 
 class Build;
 
+inline constexpr std::array<int, 3> kCancelSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// While it lives, the signals above only set a flag, so that long console work can stop
+// and clean up; the earlier handling is restored at the end.
+class CancelSignals {
+  public:
+    CancelSignals();
+    ~CancelSignals();
+    CancelSignals(const CancelSignals&) = delete;
+    CancelSignals& operator=(const CancelSignals&) = delete;
+    bool Raised() const;
+
+  private:
+    std::array<struct sigaction, kCancelSignals.size()> previous_{};
+};
+
 class ConsoleBuildHost : public BuildHost {
-public:
+  public:
     ConsoleBuildHost();
     ~ConsoleBuildHost() override;
     void Attach(Build* build) { build_ = build; }
@@ -26,11 +46,12 @@ public:
     void ShowFinished(const std::string&) override { ClearLine(); }
     void CloseWindow() override { ClearLine(); }
 
-private:
+  private:
     void Refresh(bool force);
     void ClearLine();
 
     Build* build_ = nullptr;
+    CancelSignals signals_;
     bool terminal_;
     bool lineShown_ = false;
     std::string output_, current_, size_;

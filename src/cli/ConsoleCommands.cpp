@@ -1,13 +1,20 @@
 #include "cli/ConsoleCommands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <limits>
+#include <memory>
 
 #include "build/Build.h"
 #include "build/Container.h"
+#include "build/ContainerReader.h"
+#include "build/RandomAccessFile.h"
 #include "cli/ConsoleBuildHost.h"
+#include "cli/Extract.h"
 #include "model/Preferences.h"
 #include "model/ProjectFile.h"
 #include "model/Texts.h"
@@ -18,7 +25,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Strings.h"
-#include "zip/OneMemberZip.h"
 
 namespace quobel {
 
@@ -39,19 +45,18 @@ int Usage(const std::string& problem) {
     return kUsage;
 }
 
-bool IsBuildSwitch(const std::string& a) {
-    std::string t = Trim(a);
-    return EqualsNoCase(t, "/c") || EqualsNoCase(t, "-c");
-}
-
-// A relative path typed on the command line means the current folder's file.
+// A relative path typed on the command line means the current folder's file. A host path
+// stays in host form; anything Windows-shaped takes the full-path rule.
 std::string Absolute(const std::string& value) {
     std::string t = Trim(value);
-    if (t.empty() || t[0] == '/' || t[0] == '\\' || (t.size() >= 2 && t[1] == ':')) return t;
-    char* cwd = getcwd(nullptr, 0);
-    std::string out = std::string(cwd ? cwd : ".") + "/" + t;
-    free(cwd);
-    return out;
+    if (t.empty()) return t;
+    std::string full = FullPath(t);
+    const bool hostShaped = t.find('\\') == std::string::npos && t.find(':') == std::string::npos;
+    if (!hostShaped || full.size() < 3 || UpperAscii(full.substr(0, 3)) != "Z:\\") return full;
+    std::string host = full.substr(2);
+    for (char& c : host)
+        if (c == '\\') c = '/';
+    return host;
 }
 
 int Show(const std::string& file) {
@@ -122,25 +127,66 @@ int BatchBuild(const std::string& argument, bool strict) {
     return kFailed;
 }
 
+// The output named on the command line, through the drive table like every other path.
+std::string OutputHostPath(HostFileSystem& fs, const std::string& output) {
+    auto host = fs.ToHost(FullPath(Trim(output)));
+    if (!host) throw std::runtime_error("The drive of this path is not available");
+    return *host;
+}
+
+// A container opened in place: its table in memory, its members streamed one at a time
+// into the extracted files (a member may unpack to far more than the container holds).
+class ReaderSource : public EntrySource {
+  public:
+    explicit ReaderSource(const std::string& hostPath)
+        : reader_(std::make_shared<HostRandomAccessFile>(hostPath)) {}
+    const ContainerReader& reader() const { return reader_; }
+    size_t Count() const override { return reader_.Entries().size(); }
+    std::string Name(size_t n) const override { return reader_.Entry(n).name; }
+    void Stream(size_t n, const std::function<void(std::string_view)>& sink) const override {
+        reader_.StreamMember(n, std::numeric_limits<uint64_t>::max(), sink);
+    }
+
+  private:
+    ContainerReader reader_;
+};
+
+// A text from someone else's file as it may go to a terminal: control characters (which
+// could steer the terminal) and the backslash are written as escapes.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Lists what the container holds; every entry's bytes are checked against their checksum,
+// none is unpacked.
 int List(const std::string& output) {
-    HostFileSystem fs;
+    auto fs = HostFileSystem::FromEnvironment();
     try {
-        std::string bytes = fs.ReadFile(output);
-        Container c = ReadContainer(bytes);
-        std::cout << "Container at offset " << c.headerOffset << ", table offset " << c.tableOffset
-                  << ", total size " << c.totalSize << "\n";
-        for (auto& [name, value] : DescribeSettingsBlock(c.settingsBlock))
-            std::cout << name << "=\"" << value << "\"\n";
+        ContainerReader c(std::make_shared<HostRandomAccessFile>(OutputHostPath(*fs, output)));
+        std::cout << "Container at offset " << c.HeaderOffset() << ", table offset "
+                  << c.TableOffset() << ", total size " << c.TotalSize() << "\n";
+        for (auto& [name, value] : DescribeSettingsBlock(c.SettingsBlock()))
+            std::cout << name << "=\"" << Printable(value) << "\"\n";
         std::cout << "Entries (number, offset, length, name, checksum):\n";
-        for (size_t i = 0; i < c.entries.size(); ++i) {
-            const ContainerEntry& e = c.entries[i];
-            ZipMember m = ReadOnlyMember(std::string_view(bytes).substr(e.offset, e.length));
-            if (m.name != kMemberName)
-                throw std::runtime_error("Entry " + std::to_string(i + 1) + ": member is named '" +
-                                         m.name + "'");
-            std::printf(
-                "%5zu %12llu %10llu \"%s\" %s\n", i + 1, static_cast<unsigned long long>(e.offset),
-                static_cast<unsigned long long>(e.length), e.name.c_str(), e.checksum.c_str());
+        for (size_t n = 1; n <= c.Entries().size(); ++n) {
+            const ContainerEntry& e = c.Entry(n);
+            c.VerifyEntry(n);
+            std::printf("%5zu %12llu %10llu \"%s\" %s\n", n,
+                        static_cast<unsigned long long>(e.offset),
+                        static_cast<unsigned long long>(e.length), Printable(e.name).c_str(),
+                        e.checksum.c_str());
         }
         return kOk;
     } catch (const std::exception& e) {
@@ -150,33 +196,15 @@ int List(const std::string& output) {
     }
 }
 
-std::string SafeName(const std::string& name) {
-    std::string out;
-    for (char c : name) out += (c == '/' || c == '\0') ? '_' : c;
-    return out;
-}
-
 int Extract(const std::string& output, const std::string& dir) {
-    HostFileSystem fs;
+    auto fs = HostFileSystem::FromEnvironment();
     try {
-        std::string bytes = fs.ReadFile(output);
-        Container c = ReadContainer(bytes);
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        std::string path = dir + "/";
-        if (!fs.DirectoryExists(dir))
-            throw std::runtime_error("The folder could not be created: " + dir);
-        for (size_t i = 0; i < c.entries.size(); ++i) {
-            const ContainerEntry& e = c.entries[i];
-            ZipMember m = ReadOnlyMember(std::string_view(bytes).substr(e.offset, e.length));
-            char number[32];
-            std::snprintf(number, sizeof number, "%04zu-", i + 1);
-            std::string target = path + number + SafeName(e.name);
-            auto out = fs.CreateFile(target);
-            out->Append(m.data);
-            out->Close();
-        }
-        std::cout << c.entries.size() << " entries written to " << dir << "\n";
+        ReaderSource source(OutputHostPath(*fs, output));
+        auto folder = fs->ToHost(FullPath(Trim(dir)));
+        if (!folder) throw std::runtime_error("The drive of " + dir + " is not available");
+        CancelSignals signals;
+        ExtractEntries(source, *folder, [&] { return signals.Raised(); });
+        std::cout << source.Count() << " entries written to " << dir << "\n";
         return kOk;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), e.what());
@@ -185,6 +213,11 @@ int Extract(const std::string& output, const std::string& dir) {
 }
 
 }  // namespace
+
+bool IsBuildSwitch(const std::string& a) {
+    std::string t = Trim(a);
+    return EqualsNoCase(t, "/c") || EqualsNoCase(t, "-c");
+}
 
 std::string HelpText() {
     return R"(Usage: quobel [PROJECT.qbp]

@@ -15,6 +15,8 @@ bool IsConsoleCommand(const std::vector<std::string>& args);
 // True when a window can be shown: an X11 or Wayland display, or a Qt platform chosen
 // through QT_QPA_PLATFORM.
 bool DisplayAvailable();
+// The unattended-build switch: /c, -c, /C or -C.
+bool IsBuildSwitch(const std::string& arg);
 
 std::string HelpText();
 

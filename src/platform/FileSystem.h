@@ -37,10 +37,15 @@ public:
     // Opens an existing file for writing at its end without truncating; throws IoError.
     virtual std::unique_ptr<OutputStream> OpenForAppend(std::string_view path) = 0;
     // Creates a new, empty file with a unique name in the folder of target; returns its path.
+    // Temporary files of the same target left over by a builder that is gone are removed.
     virtual std::string CreateTempFileBeside(std::string_view target) = 0;
 
-    // Copies with overwrite, keeping the source's permissions; throws IoError.
+    // Copies with overwrite; the copy gets the mode of a new file (or keeps the one of the
+    // file it replaces), not the source's. Throws ReadError when the source cannot be read,
+    // IoError when the copy cannot be written.
     virtual void CopyFile(std::string_view from, std::string_view to) = 0;
+    // Gives a file the mode of a program (0755 less the umask); throws IoError.
+    virtual void MakeExecutable(std::string_view) {}
     // Replaces to by from in one step; throws IoError.
     virtual void Rename(std::string_view from, std::string_view to) = 0;
     // Deletes a file; false when there was none or it could not be deleted.

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +23,7 @@ namespace quobel {
 namespace {
 
 class PosixOutput : public OutputStream {
-public:
+  public:
     PosixOutput(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixOutput() override {
         if (fd_ >= 0) ::close(fd_);
@@ -47,7 +49,7 @@ public:
         if (::close(fd) != 0) throw IoErrorFromErrno(errno, path_);
     }
 
-private:
+  private:
     void WriteAll(std::string_view bytes) {
         if (fd_ < 0) throw IoError(kOtherErrorBase + EBADF, "The file is closed: " + path_);
         const char* p = bytes.data();
@@ -67,7 +69,9 @@ private:
     std::string path_;
 };
 
-bool HasWildcard(std::string_view p) { return p.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view p) {
+    return p.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string ParentOf(const std::string& hostPath) {
     size_t p = hostPath.find_last_of('/');
@@ -215,7 +219,9 @@ std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
 
 std::string HostFileSystem::HostOrThrow(std::string_view path) {
     auto host = ToHost(path);
-    if (!host) throw IoError(kInvalidDrive, "The drive of this path is not available: " + std::string(path));
+    if (!host)
+        throw IoError(kInvalidDrive,
+                      "The drive of this path is not available: " + std::string(path));
     return *host;
 }
 
@@ -285,36 +291,98 @@ std::unique_ptr<OutputStream> HostFileSystem::OpenForAppend(std::string_view pat
     return std::make_unique<PosixOutput>(fd, host);
 }
 
+// A temporary file is named ".NAME.quobel-PID-XXXXXX" after its target and its builder, and
+// the builder holds a lock on it while it lives. One whose builder has gone (killed, or the
+// machine went down) is left over for good; the next build of the same target removes it.
+// A file is taken for left over only when its builder's process no longer exists here and
+// nobody holds its lock, so a running build, here or on another machine, keeps its file.
+void HostFileSystem::RemoveStaleTempFiles(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".quobel-";
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.size() <= prefix.size() || n.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = n.substr(prefix.size());  // PID-XXXXXX
+        size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+            rest.size() - dash - 1 != 6 || !AllDigits(rest.substr(0, dash)))
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            unlinkat(dfd, e->d_name, 0) == 0)
+            NoteRemoved((folder == "/" ? "" : folder) + "/" + std::string(n));
+        ::close(fd);
+    }
+    closedir(d);
+}
+
 std::string HostFileSystem::CreateTempFileBeside(std::string_view target) {
     std::string host = HostOrThrow(target);
     std::string folder = ParentOf(host);
     std::string name = host.substr(host.find_last_of('/') + 1);
-    std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".quobel-XXXXXX";
+    RemoveStaleTempFiles(folder, name);
+    std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".quobel-" +
+                          std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0) throw IoErrorFromErrno(errno, host);
+    flock(fd, LOCK_EX | LOCK_NB);
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    NoteCreated(buf.data());
-    return std::string(buf.data());
+    fchmod(fd, 0644 & ~mask);
+    std::string path(buf.data());
+    tempLocks_[path] = fd;  // the lock lives as long as the temporary file
+    NoteCreated(path);
+    return path;
 }
 
+void HostFileSystem::ReleaseTempLock(const std::string& hostPath) {
+    auto it = tempLocks_.find(hostPath);
+    if (it == tempLocks_.end()) return;
+    ::close(it->second);
+    tempLocks_.erase(it);
+}
+
+HostFileSystem::~HostFileSystem() {
+    for (auto& [path, fd] : tempLocks_) ::close(fd);
+}
+
+void HostFileSystem::MakeExecutable(std::string_view path) {
+    std::string host = HostOrThrow(path);
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(host.c_str(), 0755 & ~mask) != 0) throw IoErrorFromErrno(errno, host);
+}
+
+// The copy has the mode of a file created here (or keeps the mode of the file it replaces),
+// not the source's: an odd mode of the source says nothing about what the copy is for.
+// Failing to read the source is a ReadError naming it; failing to write is an IoError.
 void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
     std::string src = HostOrThrow(from), dst = HostOrThrow(to);
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw IoErrorFromErrno(errno, src);
+    auto readError = [&](int err) {
+        return ReadError(std::string(std::strerror(err)) + ": " + src);
+    };
+    int in = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) throw readError(errno);
     struct stat st {};
-    fstat(in, &st);
-    int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(in);
+        throw readError(err);
+    }
+    int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         int err = errno;
         ::close(in);
         throw IoErrorFromErrno(err, dst);
     }
-    fchmod(out, st.st_mode & 07777);
     NoteCreated(dst);
     PosixOutput writer(out, dst);
     std::vector<char> buf(1 << 20);
@@ -324,7 +392,7 @@ void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(in);
-            throw IoErrorFromErrno(err, src);
+            throw readError(err);
         }
         if (n == 0) break;
         try {
@@ -341,6 +409,7 @@ void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
 void HostFileSystem::Rename(std::string_view from, std::string_view to) {
     std::string src = HostOrThrow(from), dst = HostOrThrow(to);
     if (::rename(src.c_str(), dst.c_str()) != 0) throw IoErrorFromErrno(errno, dst);
+    ReleaseTempLock(src);
     NoteRemoved(src);
     NoteCreated(dst);
 }
@@ -349,13 +418,15 @@ bool HostFileSystem::DeleteFile(std::string_view path) {
     auto host = ToHost(path);
     if (!host) return false;
     bool ok = ::unlink(host->c_str()) == 0;
+    ReleaseTempLock(*host);
     if (ok) NoteRemoved(*host);
     return ok;
 }
 
 bool HostFileSystem::SameFile(std::string_view a, std::string_view b) {
     auto ha = ToHost(a), hb = ToHost(b);
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (!ha || !hb || stat(ha->c_str(), &sa) != 0 || stat(hb->c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -14,9 +14,12 @@
 namespace quobel {
 
 class HostFileSystem : public FileSystem {
-public:
+  public:
     // drives: the QUOBEL_DRIVES text; Z: is "/" unless it names Z itself.
     explicit HostFileSystem(std::string_view drives = {});
+    ~HostFileSystem() override;
+    HostFileSystem(const HostFileSystem&) = delete;
+    HostFileSystem& operator=(const HostFileSystem&) = delete;
     // Reads QUOBEL_DRIVES from the environment.
     static std::unique_ptr<HostFileSystem> FromEnvironment();
 
@@ -28,6 +31,7 @@ public:
     std::unique_ptr<OutputStream> OpenForAppend(std::string_view path) override;
     std::string CreateTempFileBeside(std::string_view target) override;
     void CopyFile(std::string_view from, std::string_view to) override;
+    void MakeExecutable(std::string_view path) override;
     void Rename(std::string_view from, std::string_view to) override;
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
@@ -62,10 +66,13 @@ private:
     void NoteRemoved(const std::string& hostPath);
     bool IsType(std::string_view path, bool wantFolder);
     std::string HostOrThrow(std::string_view path);
+    void RemoveStaleTempFiles(const std::string& folder, const std::string& name);
+    void ReleaseTempLock(const std::string& hostPath);
 
     std::map<char, std::string> drives_;
     std::unordered_map<std::string, Listing> listings_;
     bool trustListings_ = false;
+    std::unordered_map<std::string, int> tempLocks_;  // temporary file -> descriptor holding its lock
 };
 
 }  // namespace quobel

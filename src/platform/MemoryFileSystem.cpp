@@ -9,7 +9,7 @@ namespace quobel {
 namespace {
 
 class MemoryOutput : public OutputStream {
-public:
+  public:
     MemoryOutput(std::shared_ptr<MemoryFileSystem::Node> node,
                  std::shared_ptr<MemoryFileSystem::Fault> fault)
         : node_(std::move(node)), fault_(std::move(fault)) {}
@@ -18,15 +18,17 @@ public:
     void WriteAt(uint64_t position, std::string_view bytes) override {
         if (closed_) throw IoError(kOtherErrorBase + 9, "The file is closed: " + node_->path);
         if (fault_->code != 0) {
-            if (bytes.size() > fault_->budget) throw IoError(fault_->code, "Simulated write failure");
+            if (bytes.size() > fault_->budget)
+                throw IoError(fault_->code, "Simulated write failure");
             fault_->budget -= bytes.size();
         }
-        if (node_->data.size() < position + bytes.size()) node_->data.resize(position + bytes.size());
+        if (node_->data.size() < position + bytes.size())
+            node_->data.resize(position + bytes.size());
         node_->data.replace(position, bytes.size(), bytes);
     }
     void Close() override { closed_ = true; }
 
-private:
+  private:
     std::shared_ptr<MemoryFileSystem::Node> node_;
     std::shared_ptr<MemoryFileSystem::Fault> fault_;
     bool closed_ = false;
@@ -34,7 +36,9 @@ private:
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() { AddFolder("Z:\\"); }
+MemoryFileSystem::MemoryFileSystem() {
+    AddFolder("Z:\\");
+}
 
 std::string MemoryFileSystem::Key(std::string_view path) const {
     std::string full = UpperAscii(FullPath(path, "Z:\\"));
@@ -70,7 +74,13 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view data) {
     nodes_[Key(full)] = node;
 }
 
-void MemoryFileSystem::SetReadOnly(std::string_view folder) { readOnly_[Key(folder)] = true; }
+void MemoryFileSystem::SetReadOnly(std::string_view folder) {
+    readOnly_[Key(folder)] = true;
+}
+
+void MemoryFileSystem::SetUnreadable(std::string_view path) {
+    unreadable_[Key(path)] = true;
+}
 
 void MemoryFileSystem::FailWritesAfter(uint64_t limit, int code) {
     fault_->budget = limit;
@@ -91,10 +101,13 @@ bool MemoryFileSystem::DirectoryExists(std::string_view path) {
 std::string MemoryFileSystem::ReadFile(std::string_view path) {
     auto n = Find(path);
     if (!n || n->folder) throw ReadError("No such file: " + std::string(path));
+    if (unreadable_.count(Key(path))) throw ReadError("Permission denied: " + std::string(path));
     return n->data;
 }
 
-uint64_t MemoryFileSystem::FileSize(std::string_view path) { return ReadFile(path).size(); }
+uint64_t MemoryFileSystem::FileSize(std::string_view path) {
+    return ReadFile(path).size();
+}
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewFile(std::string_view path) {
     std::string full = FullPath(path, "Z:\\");
@@ -104,7 +117,8 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewFile(std::string_vi
     if (readOnly_.count(Key(ExtractFilePath(full))))
         throw IoError(kAccessDenied, "Permission denied: " + full);
     auto existing = Find(full);
-    if (existing && existing->folder) throw IoError(kAccessDenied, "A folder has this name: " + full);
+    if (existing && existing->folder)
+        throw IoError(kAccessDenied, "A folder has this name: " + full);
     if (existing) return existing;
     auto node = std::make_shared<Node>(Node{full, false, {}});
     nodes_[Key(full)] = node;
@@ -119,7 +133,8 @@ std::unique_ptr<OutputStream> MemoryFileSystem::CreateFile(std::string_view path
 
 std::unique_ptr<OutputStream> MemoryFileSystem::OpenForAppend(std::string_view path) {
     auto node = Find(path);
-    if (!node || node->folder) throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(path));
+    if (!node || node->folder)
+        throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(path));
     return std::make_unique<MemoryOutput>(node, fault_);
 }
 
@@ -135,9 +150,7 @@ std::string MemoryFileSystem::CreateTempFileBeside(std::string_view target) {
 }
 
 void MemoryFileSystem::CopyFile(std::string_view from, std::string_view to) {
-    auto src = Find(from);
-    if (!src || src->folder) throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(from));
-    std::string data = src->data;
+    std::string data = ReadFile(from);
     auto out = CreateFile(to);
     out->Append(data);
     out->Close();
@@ -145,7 +158,8 @@ void MemoryFileSystem::CopyFile(std::string_view from, std::string_view to) {
 
 void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
     auto src = Find(from);
-    if (!src || src->folder) throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(from));
+    if (!src || src->folder)
+        throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(from));
     auto dst = NewFile(to);
     dst->data = std::move(src->data);
     nodes_.erase(Key(from));

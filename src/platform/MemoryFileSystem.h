@@ -12,7 +12,7 @@
 namespace quobel {
 
 class MemoryFileSystem : public FileSystem {
-public:
+  public:
     MemoryFileSystem();
 
     void AddFolder(std::string_view path);
@@ -22,6 +22,8 @@ public:
     void FailWritesAfter(uint64_t limit, int code);
     // Creating files in this folder fails as access denied.
     void SetReadOnly(std::string_view folder);
+    // Reading this file fails as access denied.
+    void SetUnreadable(std::string_view path);
 
     bool FileExists(std::string_view path) override;
     bool DirectoryExists(std::string_view path) override;
@@ -48,7 +50,7 @@ public:
         int code = 0;
     };
 
-private:
+  private:
     std::string Key(std::string_view path) const;
     std::shared_ptr<Node> Find(std::string_view path) const;
     std::shared_ptr<Node> NewFile(std::string_view path);
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<Fault> fault_ = std::make_shared<Fault>();
     int tempCounter_ = 0;
     std::map<std::string, bool> readOnly_;
+    std::map<std::string, bool> unreadable_;
 };
 
 }  // namespace quobel

@@ -136,6 +136,34 @@ TEST_P(BuildOutcomeTest, MissingOrUncopyableReader) {
               "The output file could not be created.\r\n\r\nAccess to the output file was denied.");
 }
 
+// Each way the reader copy can fail names its own cause, and nothing is left behind.
+TEST_P(BuildOutcomeTest, ReaderCopyFailuresNameTheirCause) {
+    settings.OutputType = "0";
+    settings.OutputFile = "C:\\out\\site.exe";
+    fs.AddFile("C:\\PROGRAM\\QbkView.exe", "MZ");
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        std::string cause;
+    } cases[] = {
+        {"disk full", [&] { fs.FailWritesAfter(1, kDiskFull); },
+         "There is not enough space on the disk."},
+        {"unreadable reader", [&] { fs.SetUnreadable("C:\\PROGRAM\\QbkView.exe"); },
+         "The reader program QbkView.exe could not be read:\r\nPermission denied: "
+         "C:\\PROGRAM\\QbkView.exe"},
+    };
+    for (const auto& c : cases) {
+        messages.calls.clear();
+        c.fault();
+        EXPECT_EQ(RunBuild(), BuildResult::Failed) << c.what;
+        fs.FailWritesAfter(0, 0);
+        ASSERT_EQ(messages.calls.size(), 1u) << c.what;
+        EXPECT_EQ(messages.calls[0].text, "The output file could not be created.\r\n\r\n" + c.cause)
+            << c.what;
+        ExpectEarlierOutputIntact();
+    }
+}
+
 TEST_P(BuildOutcomeTest, APageThatVanishesBeforeItsTurnEndsTheBuild) {
     host.onPump = [&](long) {
         // b.htm is shown twice, when it is scanned and when it is stored; c.htm, which it

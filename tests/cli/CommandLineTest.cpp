@@ -3,11 +3,20 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "build/Container.h"
 #include "model/Cipher.h"
+#include "model/ProjectSettings.h"
 #include "support/TempDir.h"
+#include "zip/OneMemberZip.h"
 
 namespace {
 
@@ -29,6 +38,78 @@ Result Quobel(const std::string& args, const quobel::test::TempDir& dir,
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// What --show prints from OutputLanguage on for the project of the tests below.
+constexpr const char* kShownOptions =
+    "OutputLanguage=\"00\"\nLanguageMenu=\"0\"\nWindowMode=\"2\"\nWindowBorder=\"0\"\nCloseButton="
+    "\"1\"\n"
+    "WindowWidth=\"1234\"\nWindowHeight=\" 540\"\nFixedBorder=\"1\"\nMenuBar=\"0\"\nNavBar=\"1\"\n"
+    "StatusBar=\"0\"\nNoCopy=\"0\"\nNoPrint=\"0\"\nNoSearch=\"0\"\nFullTextSearch=\"1\"\n"
+    "SearchTargetFrame=\"                    \"\nNoExternalLinks=\"0\"\nNoKeyCombinations=\"0\"\n"
+    "NoSaveImage=\"1\"\nNoPrintScreen=\"0\"\nStartPasswordOn=\"0\"\n"
+    "StartPassword=\"                    \"\nEndPasswordOn=\"0\"\n"
+    "EndPassword=\"                    \"\nReservedFlag=\"0\"\nReservedText=\"00000000\"\n"
+    "OpenWithoutAsking=\"0\"\n";
+
+// What changes from build to build in a listing: the build tag (four capitals) and the
+// entries' checksums (the archives carry the time) become question marks.
+std::string WithoutBuildTag(std::string text) {
+    auto mask = [&](size_t at, size_t n, bool (*ok)(char)) {
+        if (at + n > text.size()) return;
+        for (size_t i = at; i < at + n; ++i)
+            if (!ok(text[i])) return;
+        text.replace(at, n, std::string(n, '?'));
+    };
+    if (size_t at = text.find("BuildTag=\""); at != std::string::npos)
+        mask(at + 10, 4, [](char c) { return c >= 'A' && c <= 'Z'; });
+    for (size_t end = text.find("\" ", text.find("Entries (")); end != std::string::npos;
+         end = text.find("\" ", end + 1))
+        mask(end + 2, 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return text;
+}
+
+std::string Zip(const std::string& member) {
+    std::string archive;
+    quobel::PackOneMember(std::string(member), archive);
+    return archive;
+}
+
+// A container written by hand: entries of the given names and stored bytes, in order.
+std::string ContainerOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    quobel::ProjectSettings s;
+    quobel::ResetToNewProject(s, "C:\\", 0);
+    s.BuildTag = "TEST";
+    std::string file = quobel::ComposeHeader(s);
+    std::vector<std::string> names, sums;
+    std::vector<uint64_t> offsets;
+    for (const auto& [name, stored] : entries) {
+        names.push_back(name);
+        offsets.push_back(file.size());
+        sums.push_back(quobel::ChecksumText(stored));
+        file += stored;
+    }
+    names.push_back("STOP");
+    offsets.push_back(file.size());
+    sums.push_back("00000000");
+    // Written row by row: a hostile table holds names no build would write.
+    std::string plain;
+    for (size_t i = 0; i < names.size(); ++i)
+        plain += std::to_string(offsets[i]) + "|" + names[i] + "|" + sums[i] + "|";
+    std::string table = quobel::ScrambleText(plain);
+    std::string tableOffset = std::to_string(file.size());
+    file += table + quobel::ChecksumText(table);
+    std::string total = std::to_string(file.size());
+    file.replace(7, 10, std::string(10 - tableOffset.size(), '0') + tableOffset);
+    file.replace(17, 10, std::string(10 - total.size(), '0') + total);
+    return file;
+}
+
+// The same with every member packed as the build packs it.
+std::string MakeContainer(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (const auto& [name, member] : entries) stored.emplace_back(name, Zip(member));
+    return ContainerOf(stored);
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -65,13 +146,11 @@ TEST_F(CommandLineTest, SetShowBuildListAndExtract) {
     ASSERT_EQ(set.code, 0) << set.out;
     Result show = Quobel("--show p.qbp", dir);
     ASSERT_EQ(show.code, 0) << show.out;
-    EXPECT_NE(show.out.find("StartFile=\"" + dir.path() + "/site/index.htm\"\n"), std::string::npos)
-        << show.out;
-    EXPECT_NE(show.out.find("WindowWidth=\"1234\"\n"), std::string::npos);   // cut to its capacity
-    EXPECT_NE(show.out.find("WindowHeight=\" 540\"\n"), std::string::npos);  // as held after a load
-    EXPECT_NE(
-        show.out.find("ReservedFlag=\"0\"\nReservedText=\"00000000\"\nOpenWithoutAsking=\"0\"\n"),
-        std::string::npos);
+    // WindowWidth is cut to its capacity; WindowHeight shows as held after a load.
+    EXPECT_EQ(show.out, "StartFile=\"" + dir.path() + "/site/index.htm\"\nOutputFile=\"" +
+                            dir.path() +
+                            "/out/site.qbk\"\nOutputType=\"1\"\nBrandMarkFile=\"\"\nFileTypes=\"" +
+                            "1WAV/1MID/0TXT/0ZIP/0MP3/0RTF/0EXE\"\n" + kShownOptions);
 
     // The output folder does not exist yet: the build fails and says why.
     Result failed = Quobel("/c p.qbp", dir);
@@ -86,8 +165,16 @@ TEST_F(CommandLineTest, SetShowBuildListAndExtract) {
 
     Result list = Quobel("--list out/site.qbk", dir);
     ASSERT_EQ(list.code, 0) << list.out;
-    EXPECT_NE(list.out.find("\"INDEX.HTM\""), std::string::npos);
-    EXPECT_NE(list.out.find("NavBar=\"1\""), std::string::npos);
+    EXPECT_EQ(
+        WithoutBuildTag(list.out),
+        "Container at offset 0, table offset 940, total size "
+        "1041\nBuildTag=\"????\"\nStartEntry=\" 2\"\n" +
+            std::string(kShownOptions).substr(std::string(kShownOptions).find("OutputLanguage")) +
+            "Entries (number, offset, length, name, checksum):\n"
+            "    1          402        120 \"\" ????????\n"
+            "    2          522        151 \"INDEX.HTM\" ????????\n"
+            "    3          673        141 \"B.HTM\" ????????\n"
+            "    4          814        126 \"P.GIF\" ????????\n");
 
     Result extract = Quobel("--extract out/site.qbk x", dir);
     ASSERT_EQ(extract.code, 0) << extract.out;
@@ -161,6 +248,70 @@ TEST_F(CommandLineTest, StrictBuildFailsOnALinkThatLeadsNowhere) {
     EXPECT_EQ(Quobel("/c p.qbp", dir).code, 0) << "without the switch the link is only rewritten";
 }
 
+// A container is someone else's file: its entry names never lead outside the folder, what
+// the folder held stays, and a failure half-way leaves nothing of the extraction.
+TEST_F(CommandLineTest, ExtractStaysInsideItsFolder) {
+    dir.Write("victim", "precious");
+    dir.Write("hostile.qbk", MakeContainer({{"", ""},
+                                            {"..\\..\\victim", "evil"},
+                                            {"../victim", "evil"},
+                                            {"C:\\victim", "evil"},
+                                            {"/victim", "evil"},
+                                            {"\x1b]0;owned\x07", "evil"}}));
+    // Names reach the terminal only as escapes.
+    Result list = Quobel("--list hostile.qbk", dir);
+    ASSERT_EQ(list.code, 0) << list.out;
+    EXPECT_NE(list.out.find("\"..\\\\..\\\\victim\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"\\x1B]0;owned\\x07\""), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+
+    Result r = Quobel("--extract hostile.qbk a/b", dir);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "6 entries written to a/b\n");
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir.path() + "/a/b"))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"0001-", "0002-.._.._victim", "0003-.._victim",
+                                        "0004-C__victim", "0005-_victim", "0006-_]0;owned_"}));
+    EXPECT_EQ(dir.Read("a/b/0002-.._.._victim"), "evil");
+    EXPECT_EQ(dir.Read("victim"), "precious");
+
+    // Again into the same folder: the names are taken, nothing is replaced.
+    dir.Write("a/b/0002-.._.._victim", "edited");
+    Result again = Quobel("--extract hostile.qbk a/b", dir);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.out.find("already exists"), std::string::npos) << again.out;
+    EXPECT_EQ(dir.Read("a/b/0002-.._.._victim"), "edited");
+
+    // A member that is no ZIP archive, after good ones: exit 1 and no folder.
+    dir.Write("bad.qbk",
+              ContainerOf({{"", Zip("")}, {"A.HTM", Zip("a")}, {"B.HTM", "not a zip archive"}}));
+    Result failed = Quobel("--extract bad.qbk c/d", dir);
+    EXPECT_EQ(failed.code, 1) << failed.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/c")) << failed.out;
+}
+
+// Outputs are read only from regular files, and through the drive table like every path.
+TEST_F(CommandLineTest, ListAndExtractReadFilesOnlyAndHonourTheDriveTable) {
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.qbk").c_str(), 0600), 0);
+    for (const char* input : {"fifo.qbk", "/dev/zero", "site", "missing.qbk"}) {
+        Result r = Quobel("--list " + std::string(input), dir, "timeout 20");
+        EXPECT_EQ(r.code, 1) << input << ": " << r.out;
+        EXPECT_EQ(r.out.rfind(std::string("quobel: ") + input + ": ", 0), 0u) << r.out;
+    }
+    dir.Write("out/site.qbk", MakeContainer({{"", ""}, {"INDEX.HTM", "<p>"}}));
+    const std::string drives = "QUOBEL_DRIVES='Q=" + dir.path() + "'";
+    Result list = Quobel("--list 'Q:\\OUT\\site.qbk'", dir, drives);
+    ASSERT_EQ(list.code, 0) << list.out;
+    EXPECT_NE(list.out.find("\"INDEX.HTM\""), std::string::npos) << list.out;
+    Result extract = Quobel("--extract 'Q:\\out\\site.qbk' 'Q:\\x\\y'", dir, drives);
+    ASSERT_EQ(extract.code, 0) << extract.out;
+    EXPECT_EQ(dir.Read("x/y/0002-INDEX.HTM"), "<p>");
+    EXPECT_EQ(Quobel("--list 'R:\\site.qbk'", dir, drives).code, 1);
+}
+
 TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {
     // A version-4 file written by hand: LanguageMenu is absent and shows as "1".
     std::string body =
@@ -180,16 +331,19 @@ TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {
     dir.Write("v4.qbp", file);
     Result show = Quobel("--show v4.qbp", dir);
     ASSERT_EQ(show.code, 0) << show.out;
-    EXPECT_NE(
-        show.out.find(
-            "StartFile=\"C:\\w\\i.htm\"\nOutputFile=\"C:\\o.qbk\"\nOutputType=\"1\"\nBrandMarkFile="
-            "\"\"\n"
-            "FileTypes=\"1WAV\"\nOutputLanguage=\" 0\"\nLanguageMenu=\"1\"\nWindowMode=\"2\"\n"),
-        std::string::npos)
-        << show.out;
-    EXPECT_NE(show.out.find("ReservedText=\"ABCDEFGH\"\nOpenWithoutAsking=\"1\""),
-              std::string::npos)
-        << show.out;
+    EXPECT_EQ(
+        show.out,
+        "StartFile=\"C:\\w\\i.htm\"\nOutputFile=\"C:\\o.qbk\"\nOutputType=\"1\"\nBrandMarkFile="
+        "\"\"\n"
+        "FileTypes=\"1WAV\"\nOutputLanguage=\" 0\"\nLanguageMenu=\"1\"\nWindowMode=\"2\"\n"
+        "WindowBorder=\"0\"\nCloseButton=\"1\"\nWindowWidth=\" 640\"\nWindowHeight=\" 480\"\n"
+        "FixedBorder=\"1\"\nMenuBar=\"0\"\nNavBar=\"0\"\nStatusBar=\"0\"\nNoCopy=\"0\"\nNoPrint="
+        "\"0\"\n"
+        "NoSearch=\"0\"\nFullTextSearch=\"1\"\nSearchTargetFrame=\"                    \"\n"
+        "NoExternalLinks=\"0\"\nNoKeyCombinations=\"0\"\nNoSaveImage=\"1\"\nNoPrintScreen=\"0\"\n"
+        "StartPasswordOn=\"0\"\nStartPassword=\"                    \"\nEndPasswordOn=\"0\"\n"
+        "EndPassword=\"                    \"\nReservedFlag=\"0\"\nReservedText=\"ABCDEFGH\"\n"
+        "OpenWithoutAsking=\"1\"\n");
 }
 
 }  // namespace
@@ -210,7 +364,8 @@ TEST_F(CommandLineTest, WithADisplay) {
     ASSERT_EQ(
         Quobel("--set StartFile=site/index.htm OutputFile= NavBar=1 incomplete.qbp", dir).code, 0);
 
-    Result built = Quobel("/c p.qbp", dir, display);
+    // Every spelling of the switch builds (a window left open would be cut off by timeout).
+    Result built = Quobel("-c p.qbp", dir, display + " timeout 120");
     ASSERT_EQ(built.code, 0) << built.out;
     // The console build reports "PATH SIZE bytes"; the build window says it in the window.
     EXPECT_EQ(built.out.find("site.qbk "), std::string::npos) << built.out;

@@ -189,6 +189,27 @@ class BuildWindowTest : public QObject {
         QVERIFY(w->isEnabled());
     }
 
+    // The busy cursor belongs to the crawl: the overwrite question and a failure report
+    // during the crawl show the ordinary cursor, and none is left afterwards.
+    void noBusyCursorOverQuestionsOrReports() {
+        GuiWorld world("", std::make_unique<FailingReadFileSystem>("p.gif"));
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
+        world.Write("site/p.gif", "GIF89a");
+        const std::string output = HostToWindows(world.Write("out/site.qbk", "earlier output"));
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
+        std::vector<bool> busyDuringMessage;
+        world.messages.onShow = [&](const MessageCall&) {
+            busyDuringMessage.push_back(QApplication::overrideCursor() != nullptr);
+        };
+        world.messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok};
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Failed);
+        QCOMPARE(int(world.messages.calls.size()), 2);
+        QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNo);
+        QVERIFY(QString::fromStdString(world.messages.calls[1].text).contains("Point: 5"));
+        QCOMPARE(busyDuringMessage, (std::vector<bool>{false, false}));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     void executeTheOutput() {
         GuiWorld world;
         const Texts t;

@@ -359,6 +359,12 @@ class MainWindowTest : public QObject {
     void helpAndHomePage() {
         GuiWorld world("Deutsch");
         auto w = world.MakeWindow();
+        world.Write("program/.keep", "");
+        w->menHilfe2->trigger();  // no reader yet
+        QCOMPARE(int(world.messages.calls.size()), 1);
+        QCOMPARE(world.messages.calls[0].caption, Texts(kGerman).Text(137));
+        // Put in place while the program runs, the reader is found at the next call.
+        world.messages.calls.clear();
         world.Write("program/QbkView.exe", "MZ");
         world.Write("program/HILFE.QBK", "help");
         w->menHilfe2->trigger();
@@ -375,11 +381,12 @@ class MainWindowTest : public QObject {
     }
 
     void commandLine() {
-        {  // /c builds without showing a window and ends with 0.
+        // Each spelling of the switch builds without showing a window and ends with 0.
+        for (const char* sw : {"/C", "-c", "-C"}) {
             GuiWorld world;
             Site site(world);
             auto w = world.MakeWindow();
-            const StartOutcome outcome = w->EvaluateCommandLine({"/C", site.project});
+            const StartOutcome outcome = w->EvaluateCommandLine({sw, site.project});
             QVERIFY(!outcome.interactive);
             QCOMPARE(outcome.exitCode, 0);
             QVERIFY(!w->isVisible());

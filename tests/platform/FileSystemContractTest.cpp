@@ -1,6 +1,10 @@
 // Both file systems pass the same contract; host-only and memory-only faults follow.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -33,7 +37,7 @@ Subject MakeMemory() {
 }
 
 class FileSystemContract : public ::testing::TestWithParam<Subject (*)()> {
-protected:
+  protected:
     void SetUp() override { s = GetParam()(); }
     std::string P(const std::string& rel) { return s.root + "/" + rel; }
     void Put(const std::string& rel, const std::string& data) {
@@ -57,14 +61,16 @@ TEST_P(FileSystemContract, WritesAppendsPatchesAndReadsBack) {
 }
 
 TEST_P(FileSystemContract, LooksNamesUpWithoutRegardToCase) {
-    if (auto* mem = dynamic_cast<MemoryFileSystem*>(s.fs.get())) mem->AddFolder(P("Site"));
-    else mkdir(P("Site").c_str(), 0755);
+    if (auto* mem = dynamic_cast<MemoryFileSystem*>(s.fs.get()))
+        mem->AddFolder(P("Site"));
+    else
+        mkdir(P("Site").c_str(), 0755);
     Put("Site/Index.htm", "page");
     EXPECT_TRUE(s.fs->FileExists(P("SITE\\INDEX.HTM")));
     EXPECT_TRUE(s.fs->FileExists(P("site/index.htm")));
     EXPECT_EQ(s.fs->ReadFile(P("SITE/INDEX.HTM")), "page");
     EXPECT_TRUE(s.fs->DirectoryExists(P("SITE")));
-    EXPECT_FALSE(s.fs->FileExists(P("SITE")));  // a folder is no file
+    EXPECT_FALSE(s.fs->FileExists(P("SITE")));        // a folder is no file
     EXPECT_FALSE(s.fs->FileExists(P("Site/*.htm")));  // wildcards match nothing
     EXPECT_FALSE(s.fs->FileExists(P("Site/Index.htm/x")));
 }
@@ -103,7 +109,8 @@ TEST_P(FileSystemContract, TemporaryFilesLieBesideTheTargetAndWritesReplaceAtomi
     EXPECT_EQ(s.fs->ReadFile(P("project.qbp")), "new");
 }
 
-INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileSystemContract, ::testing::Values(&MakeHost, &MakeMemory),
+INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileSystemContract,
+                         ::testing::Values(&MakeHost, &MakeMemory),
                          [](const auto& info) { return info.index == 0 ? "Host" : "Memory"; });
 
 TEST(HostFileSystemTest, ExactNameWinsThenFirstInSortedOrder) {
@@ -144,15 +151,74 @@ TEST(HostFileSystemTest, ErrnoMapsOntoTheCauseTable) {
     EXPECT_EQ(CodeFromErrno(EIO), kOtherErrorBase + EIO);  // errno 5 is not "access denied"
 }
 
-TEST(HostFileSystemTest, CopyKeepsTheExecutableBit) {
+// The copy of the reader gets a program's mode whatever mode the reader has; a reader that
+// cannot be read is a read failure naming it, not a failure of the output.
+TEST(HostFileSystemTest, CopiedProgramsGetAProgramsModeNotTheSources) {
     test::TempDir dir;
-    std::string reader = dir.Write("QbkView.exe", "MZ reader");
-    chmod(reader.c_str(), 0755);
+    mode_t mask = umask(022);
+    for (mode_t readerMode : {mode_t{0000}, mode_t{0600}, mode_t{04777}}) {
+        std::string reader = dir.Write("QbkView.exe", "MZ reader");
+        chmod(reader.c_str(), readerMode);
+        HostFileSystem fs;
+        std::string temp = fs.CreateTempFileBeside(dir.path() + "/out.exe");
+        struct stat st {};
+        ASSERT_EQ(stat(temp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "a fresh temporary file";
+        fs.CopyFile(reader, temp);
+        fs.MakeExecutable(temp);
+        ASSERT_EQ(stat(temp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << std::oct << readerMode;
+        EXPECT_EQ(fs.ReadFile(temp), "MZ reader");
+        fs.DeleteFile(temp);
+    }
+    umask(mask);
     HostFileSystem fs;
-    fs.CopyFile(reader, dir.path() + "/out.exe");
-    struct stat st {};
-    ASSERT_EQ(stat((dir.path() + "/out.exe").c_str(), &st), 0);
-    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    dir.Write("folder/x", "");
+    EXPECT_THROW(fs.CopyFile(dir.path() + "/folder", dir.path() + "/out.exe"), ReadError);
+    EXPECT_THROW(fs.CopyFile(dir.path() + "/missing", dir.path() + "/out.exe"), ReadError);
+    EXPECT_THROW(fs.CopyFile(dir.path() + "/QbkView.exe", dir.path() + "/nofolder/out.exe"),
+                 IoError);
+}
+
+// A temporary file left by a builder that is gone is removed by the next build of the same
+// target; one of a living builder, of another target, or of another kind stays.
+TEST(HostFileSystemTest, StaleTemporaryFilesOfGoneBuildersAreRemoved) {
+    test::TempDir dir;
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string g = std::to_string(gone), alive = std::to_string(getppid());
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {".site.qbk.quobel-" + g + "-abcDEF", false},
+        {".site.qbk.quobel-" + alive + "-abcDEF", true},  // its builder still runs
+        {".other.qbk.quobel-" + g + "-abcDEF", true},     // another target
+        {".site.qbk.quobel-abcDEF", true},                // no builder named
+        {".site.qbk.quobel-" + g + "-abc", true},
+        {"site.qbk", true},
+    };
+    for (const auto& c : cases) dir.Write(c.name, "partial");
+    // A left-over file whose lock is still held (a builder on another machine) stays too.
+    const std::string locked = ".site.qbk.quobel-" + g + "-LOCKED";
+    int lockFd = ::open(dir.Write(locked, "x").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+
+    HostFileSystem fs;
+    std::string mine = fs.CreateTempFileBeside(dir.path() + "/site.qbk");
+    EXPECT_NE(mine.find("/.site.qbk.quobel-" + std::to_string(getpid()) + "-"), std::string::npos);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs.FileExists(dir.path() + "/" + c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs.FileExists(dir.path() + "/" + locked));
+    ::close(lockFd);
+
+    // While this build holds its file, another build of the same target leaves it alone.
+    HostFileSystem other;
+    std::string second = other.CreateTempFileBeside(dir.path() + "/site.qbk");
+    EXPECT_TRUE(fs.FileExists(mine));
+    fs.Rename(mine, dir.path() + "/site.qbk");
+    other.DeleteFile(second);
 }
 
 TEST(MemoryFileSystemTest, InjectedWriteFaultsCarryTheirCode) {

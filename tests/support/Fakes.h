@@ -23,15 +23,17 @@ struct MessageCall {
 };
 
 class ScriptedMessages : public Messages {
-public:
+  public:
     MessageAnswer Show(const std::string& caption, const std::string& text, MessageIcon icon,
                        MessageButtons buttons) override;
     std::deque<MessageAnswer> answers;  // taken in order; Ok (or No) when empty
     std::vector<MessageCall> calls;
+    // Runs while each message is shown (a test looks at the screen meanwhile).
+    std::function<void(const MessageCall&)> onShow;
 };
 
 class RecordingHost : public BuildHost {
-public:
+  public:
     void Pump() override;
     bool Terminating() override { return terminating; }
     void ShowOutputFile(const std::string& path) override { outputFile = path; }
@@ -51,7 +53,7 @@ public:
 
 // Records what would be opened or started.
 class RecordingShell : public Shell {
-public:
+  public:
     bool OpenDocument(const std::string& target) override {
         documents.push_back(target);
         return true;
@@ -65,11 +67,11 @@ public:
 };
 
 class FixedRandom : public Random {
-public:
+  public:
     explicit FixedRandom(std::vector<uint32_t> values) : values_(std::move(values)) {}
     uint32_t Below(uint32_t bound) override { return values_[next_++ % values_.size()] % bound; }
 
-private:
+  private:
     std::vector<uint32_t> values_;
     size_t next_ = 0;
 };
