@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -52,21 +53,45 @@ constexpr const char* kShownOptions =
     "EndPassword=\"                    \"\nReservedFlag=\"0\"\nReservedText=\"00000000\"\n"
     "OpenWithoutAsking=\"0\"\n";
 
-// What changes from build to build in a listing: the build tag (four capitals) and the
-// entries' checksums (the archives carry the time) become question marks.
-std::string WithoutBuildTag(std::string text) {
-    auto mask = [&](size_t at, size_t n, bool (*ok)(char)) {
-        if (at + n > text.size()) return;
-        for (size_t i = at; i < at + n; ++i)
-            if (!ok(text[i])) return;
-        text.replace(at, n, std::string(n, '?'));
-    };
-    if (size_t at = text.find("BuildTag=\""); at != std::string::npos)
-        mask(at + 10, 4, [](char c) { return c >= 'A' && c <= 'Z'; });
-    for (size_t end = text.find("\" ", text.find("Entries (")); end != std::string::npos;
-         end = text.find("\" ", end + 1))
-        mask(end + 2, 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-    return text;
+// A listing with what depends on the build tag and the compressor masked: the tag becomes
+// "????", offsets and lengths "#", checksums "????????". What is masked is checked first: the
+// entries lie back to back from the end of the header, the table follows the last one, and
+// the total size is the file's. A broken rule is appended to the text, so the comparison shows it.
+std::string MaskedListing(const std::string& text, uint64_t headerAt, uint64_t fileSize) {
+    std::istringstream in(text);
+    std::ostringstream out;
+    std::string line, problems;
+    uint64_t next = headerAt + 402, tableOffset = 0;
+    bool entries = false;
+    while (std::getline(in, line)) {
+        unsigned long long a = 0, b = 0;
+        char tag[5] = {};
+        if (std::sscanf(line.c_str(), "Container at offset %*u, table offset %llu, total size %llu",
+                        &a, &b) == 2) {
+            tableOffset = a;
+            if (b != fileSize)
+                problems += "total size " + std::to_string(b) + " is not the file size\n";
+            line = line.substr(0, line.find(", table offset")) + ", table offset #, total size #";
+        } else if (std::sscanf(line.c_str(), "BuildTag=\"%4[A-Z]\"", tag) == 1) {
+            line = "BuildTag=\"????\"";
+        } else if (line.rfind("Entries (", 0) == 0) {
+            entries = true;
+        } else if (entries) {
+            size_t n = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "%zu %llu %llu %n", &n, &a, &b, &used) == 3 && used > 0) {
+                if (a != next)
+                    problems += "entry " + std::to_string(n) + " does not follow the one before\n";
+                next = a + b;
+                std::string rest = line.substr(static_cast<size_t>(used));
+                if (rest.size() >= 9) rest.replace(rest.size() - 8, 8, "????????");
+                line = std::to_string(n) + " # # " + rest;
+            }
+        }
+        out << line << "\n";
+    }
+    if (next != tableOffset) problems += "the table does not follow the last entry\n";
+    return out.str() + problems;
 }
 
 std::string Zip(const std::string& member) {
@@ -166,15 +191,15 @@ TEST_F(CommandLineTest, SetShowBuildListAndExtract) {
     Result list = Quobel("--list out/site.qbk", dir);
     ASSERT_EQ(list.code, 0) << list.out;
     EXPECT_EQ(
-        WithoutBuildTag(list.out),
-        "Container at offset 0, table offset 940, total size "
-        "1041\nBuildTag=\"????\"\nStartEntry=\" 2\"\n" +
+        MaskedListing(list.out, 0, dir.Read("out/site.qbk").size()),
+        "Container at offset 0, table offset #, total size #\nBuildTag=\"????\"\nStartEntry=\" "
+        "2\"\n" +
             std::string(kShownOptions).substr(std::string(kShownOptions).find("OutputLanguage")) +
             "Entries (number, offset, length, name, checksum):\n"
-            "    1          402        120 \"\" ????????\n"
-            "    2          522        151 \"INDEX.HTM\" ????????\n"
-            "    3          673        141 \"B.HTM\" ????????\n"
-            "    4          814        126 \"P.GIF\" ????????\n");
+            "1 # # \"\" ????????\n"
+            "2 # # \"INDEX.HTM\" ????????\n"
+            "3 # # \"B.HTM\" ????????\n"
+            "4 # # \"P.GIF\" ????????\n");
 
     Result extract = Quobel("--extract out/site.qbk x", dir);
     ASSERT_EQ(extract.code, 0) << extract.out;
