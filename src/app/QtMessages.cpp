@@ -6,9 +6,23 @@
 
 namespace quobel {
 
+namespace {
+
+// The window the box belongs to: the active one, unless that is disabled (the main window
+// while a build runs), then the window that can still be worked with.
+QWidget* BoxParent() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isEnabled()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != active && w->isVisible() && w->isEnabled() && qobject_cast<QDialog*>(w)) return w;
+    return active;
+}
+
+}  // namespace
+
 MessageAnswer QtMessages::Show(const std::string& caption, const std::string& text,
                                MessageIcon icon, MessageButtons buttons) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(BoxParent());
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text).replace("\r\n", "\n"));

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/PathShortening.h"
 #include "app/TfrmDateiListe.h"
@@ -54,6 +55,9 @@ TfrmErstellen::TfrmErstellen(ProjectSettings& settings, BuildContext& context, S
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       context_(context),
+      frontMessages_(context.messages, [this] { BringToFront(); }),
+      buildContext_{context.fs,     frontMessages_,   context.texts,
+                    context.random, context.reporter, context.programFolder},
       shell_(shell),
       terminating_(std::move(terminating)) {
     setObjectName("frmErstellen");
@@ -78,10 +82,35 @@ TfrmErstellen::TfrmErstellen(ProjectSettings& settings, BuildContext& context, S
     connect(sbFertig, &QToolButton::clicked, this, [this] { sbFertigClick(); });
     InitSprache();
     if (QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
-    build_ = std::make_unique<Build>(settings_, context_, *this);
+    build_ = std::make_unique<Build>(settings_, buildContext_, *this);
 }
 
 TfrmErstellen::~TfrmErstellen() = default;
+
+MessageAnswer FrontMessages::Show(const std::string& caption, const std::string& text,
+                                  MessageIcon icon, MessageButtons buttons) {
+    const MessageAnswer answer = inner_.Show(caption, text, icon, buttons);
+    if (after_) after_();
+    return answer;
+}
+
+void TfrmErstellen::ShowAbove(QWidget* owner) {
+    // Not a child of owner (disabling owner must not disable this window), but transient
+    // for it: a window manager then keeps it above owner instead of behind it.
+    if (owner && owner->isVisible()) {
+        winId();
+        if (QWindow* mine = windowHandle(); mine && owner->windowHandle())
+            mine->setTransientParent(owner->windowHandle());
+    }
+    show();
+    BringToFront();
+}
+
+void TfrmErstellen::BringToFront() {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+}
 
 void TfrmErstellen::InitSprache() {
     const Texts& t = context_.texts;

@@ -10,6 +10,7 @@
 
 #include "build/Build.h"
 #include "build/BuildHost.h"
+#include "platform/Messages.h"
 
 class QLabel;
 class QToolButton;
@@ -18,6 +19,20 @@ class QGroupBox;
 namespace quobel {
 
 class Shell;
+
+// The messages of a running build, each followed by the build window coming back on top
+// with the focus: a question's box takes both away, and only the build window can go on.
+class FrontMessages : public Messages {
+  public:
+    FrontMessages(Messages& inner, std::function<void()> after)
+        : inner_(inner), after_(std::move(after)) {}
+    MessageAnswer Show(const std::string& caption, const std::string& text, MessageIcon icon,
+                       MessageButtons buttons) override;
+
+  private:
+    Messages& inner_;
+    std::function<void()> after_;
+};
 
 class TfrmErstellen : public QDialog, public BuildHost {
     Q_OBJECT
@@ -29,6 +44,9 @@ class TfrmErstellen : public QDialog, public BuildHost {
     // Runs the build; returns when it has ended. A finished interactive build leaves the
     // window open for Execute and Finished.
     BuildResult BuildOutput();
+    // Shows the window above owner (kept above it by the window manager) with the focus.
+    void ShowAbove(QWidget* owner);
+    void BringToFront();
     bool Running() const { return running_; }
     const Build& CurrentBuild() const { return *build_; }
 
@@ -66,6 +84,8 @@ class TfrmErstellen : public QDialog, public BuildHost {
     void ShowFileList();
     ProjectSettings& settings_;
     BuildContext& context_;
+    FrontMessages frontMessages_;
+    BuildContext buildContext_;  // context_ with frontMessages_
     Shell& shell_;
     std::function<bool()> terminating_;
     std::unique_ptr<Build> build_;

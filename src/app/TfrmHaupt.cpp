@@ -482,7 +482,7 @@ BuildResult TfrmHaupt::sbErstellenClick() {
         if (!window->Running() && buildWindow_.get() == window)
             buildWindow_.release()->deleteLater();
     });
-    window->show();
+    window->ShowAbove(this);
     const BuildResult result = window->BuildOutput();
     if (buildWindow_.get() == window && !window->isVisible()) {
         setEnabled(true);

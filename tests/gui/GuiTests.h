@@ -14,10 +14,12 @@ QObject* MakeEditorRulesTest();
 QObject* MakeOptionsDialogTest();
 QObject* MakeWizardTest();
 QObject* MakeDialogsTest();
+QObject* MakeWindowManagerTest();
 
 inline std::vector<MakeTest> AllGuiTests() {
-    return {MakeRulesTest,       MakeMainWindowTest,    MakePreviewTest, MakeBuildWindowTest,
-            MakeEditorRulesTest, MakeOptionsDialogTest, MakeWizardTest,  MakeDialogsTest};
+    return {MakeRulesTest,       MakeMainWindowTest,  MakePreviewTest,
+            MakeBuildWindowTest, MakeEditorRulesTest, MakeOptionsDialogTest,
+            MakeWizardTest,      MakeDialogsTest,     MakeWindowManagerTest};
 }
 
 }  // namespace quobel::test
