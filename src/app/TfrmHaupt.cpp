@@ -7,21 +7,24 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <functional>
 
 #include "app/FileDialogs.h"
 #include "app/PreviewHint.h"
 #include "app/PreviewRules.h"
 #include "app/ShowHelp.h"
-#include "cli/ConsoleCommands.h"
 #include "app/TfrmErstellen.h"
+#include "cli/ConsoleCommands.h"
 #include "editors/TfrmInfo.h"
 #include "editors/TfrmNeuesProjekt.h"
 #include "editors/TfrmProjektOptionen.h"
@@ -133,6 +136,7 @@ void TfrmHaupt::CreateMenus() {
     }
     menTrennlinie2 = menProjekt->addSeparator();
     menBeenden = menProjekt->addAction(QString(), this, [this] { close(); });
+    menBeenden->setShortcut(QKeySequence("Ctrl+Q"));
     menSprache2 = menuBar()->addMenu(QString());
     menSprache2->setObjectName("menSprache2");
     languageGroup_ = new QActionGroup(this);
@@ -150,7 +154,8 @@ void TfrmHaupt::CreateToolBar() {
     ToolBar = addToolBar(QString());
     ToolBar->setObjectName("ToolBar");
     ToolBar->setMovable(false);
-    ToolBar->setFixedHeight(42);
+    // At least 42 pixels; taller where the font needs it (FitToolBar).
+    ToolBar->setMinimumHeight(42);
     ToolBar->setIconSize(QSize(16, 16));
     auto button = [this](const char* name, QStyle::StandardPixmap icon,
                          std::function<void()> handler) {
@@ -159,7 +164,7 @@ void TfrmHaupt::CreateToolBar() {
         b->setAutoRaise(true);
         b->setFixedWidth(67);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(ToolIcon(icon));
         if (handler) connect(b, &QToolButton::clicked, this, handler);
         ToolBar->addWidget(b);
         return b;
@@ -175,18 +180,52 @@ void TfrmHaupt::CreateToolBar() {
     sbErstellen = button("sbErstellen", QStyle::SP_MediaPlay, [this] { sbErstellenClick(); });
     ToolBar->addSeparator();
     sbUeber = button("sbUeber", QStyle::SP_MessageBoxInformation, [this] { sbUeberClick(); });
+    // New has no menu entry of its own (its entry opens the two choices); Ctrl+N runs it.
+    auto* newShortcut = new QAction(this);
+    newShortcut->setObjectName("actNeu");
+    newShortcut->setShortcut(QKeySequence("Ctrl+N"));
+    connect(newShortcut, &QAction::triggered, this, [this] { sbNeuClick(); });
+    addAction(newShortcut);
+}
+
+QIcon TfrmHaupt::ToolIcon(QStyle::StandardPixmap which) const {
+    // Some icon themes bring no disabled form and Qt then paints a disabled button's icon in
+    // full colour: the grey one is made here from the normal one.
+    const QIcon themed = style()->standardIcon(which);
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QPixmap normal = themed.pixmap(size, size);
+        icon.addPixmap(normal, QIcon::Normal);
+        QStyleOption option;
+        option.initFrom(this);
+        icon.addPixmap(style()->generatedIconPixmap(QIcon::Disabled, normal, &option),
+                       QIcon::Disabled);
+    }
+    return icon;
+}
+
+void TfrmHaupt::FitToolBar() {
+    // Labels differ in length and height between the languages ("Öffnen", "Über"): a button
+    // is at least 67 pixels wide and as large as its label needs.
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) {
+        if (b->objectName().isEmpty()) continue;  // the toolbar's own extension button
+        b->setToolTip(b->text().remove('&'));
+        b->setMinimumHeight(0);
+        b->setFixedWidth(std::max(67, b->sizeHint().width()));
+    }
+    ToolBar->updateGeometry();
 }
 
 void TfrmHaupt::ConnectPreview() {
     HTML->onHotSpotCovered = [this](const std::string& target) { StatusPanel->setText(Q(target)); };
     HTML->onHotSpotClick = [this](const std::string& target) {
         LinkAnswer answer = AnswerLink(target, HTML->CurrentFile(), svc_.fs);
-        if (!answer.openInShell.empty()) svc_.shell.OpenDocument(answer.openInShell);
+        if (!answer.openInShell.empty()) OpenInDesktop(answer.openInShell);
         return answer.handled;
     };
     HTML->onFormSubmit = [this](const FormSubmission& form) {
         if (auto url = FormAddress(form.method, form.encoding, form.action, form.results))
-            svc_.shell.OpenDocument(*url);
+            OpenInDesktop(*url);
     };
     HTML->onInclude = [](const std::string& command, const std::vector<std::string>&) {
         return IncludeText(command, QDateTime::currentDateTime());
@@ -202,6 +241,8 @@ void TfrmHaupt::ConnectPreview() {
         return std::nullopt;
     };
     HTML->onHistoryChange = [this] {
+        // A link target of the page that was left must not stay in the status bar.
+        StatusPanel->clear();
         menVorwaerts->setEnabled(HTML->CanGoForward());
         menZurueck->setEnabled(HTML->CanGoBack());
         if (isEnabled() && isVisible()) HTML->setFocus();
@@ -250,7 +291,55 @@ void TfrmHaupt::InitSprache() {
     menVorwaerts->setText(Q(t.Text(131)));
     UpdateCaption();
     BuildLanguageMenu();
+    AddMnemonics();
+    FitToolBar();
+    UseQtTranslations();
     ShowWelcomePage();
+}
+
+void TfrmHaupt::AddMnemonics() {
+    // Each caption gets the first of its letters that no earlier caption beside it uses.
+    auto mark = [](const QList<QAction*>& entries) {
+        QString used;
+        for (QAction* a : entries) {
+            if (a->isSeparator() || a->text().contains('&')) continue;
+            const QString text = a->text();
+            for (int i = 0; i < text.size(); ++i) {
+                const QChar c = text[i].toLower();
+                if (!c.isLetter() || used.contains(c)) continue;
+                used += c;
+                a->setText(text.left(i) + '&' + text.mid(i));
+                break;
+            }
+        }
+    };
+    mark(menuBar()->actions());
+    QList<QAction*> project;
+    for (QAction* a : menProjekt->actions())
+        if (std::find(menProjektLaden.begin(), menProjektLaden.end(), a) == menProjektLaden.end())
+            project << a;
+    mark(project);
+    mark(menNeu->actions());
+    mark(menHilfe->actions());
+}
+
+void TfrmHaupt::UseQtTranslations() {
+    // Qt's own texts (message-box buttons, file dialogs) follow the interface language.
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    if (texts_.Language() != kGerman) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        qtTranslator_ = std::move(translator);
+}
+
+void TfrmHaupt::OpenInDesktop(const std::string& target) {
+    if (svc_.shell.OpenDocument(target)) return;
+    svc_.messages.Show("Quobel", FormatText(texts_.Text(251), {target}), MessageIcon::Warning,
+                       MessageButtons::Ok);
 }
 
 void TfrmHaupt::BuildLanguageMenu() {
@@ -525,7 +614,7 @@ void TfrmHaupt::menHilfe2Click() {
 }
 
 void TfrmHaupt::menQuobelHomepageClick() {
-    svc_.shell.OpenDocument(kHomePage);
+    OpenInDesktop(kHomePage);
 }
 
 void TfrmHaupt::menZurueckClick() {

@@ -2,7 +2,9 @@
 // project's pages, and a status bar showing the link under the mouse. It owns the current
 // project for the whole run, keeps the commands' enabled states, and starts builds.
 #pragma once
+#include <QIcon>
 #include <QMainWindow>
+#include <QStyle>
 #include <array>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QTranslator;
 
 namespace quobel {
 
@@ -116,6 +119,12 @@ class TfrmHaupt : public QMainWindow {
   private:
     void CreateMenus();
     void CreateToolBar();
+    QIcon ToolIcon(QStyle::StandardPixmap which) const;
+    void FitToolBar();
+    void AddMnemonics();
+    void UseQtTranslations();
+    // Opens a document or address with the desktop's program; says so when that fails.
+    void OpenInDesktop(const std::string& target);
     void ConnectPreview();
     void BuildLanguageMenu();
     void RebuildRecentMenu();
@@ -143,6 +152,7 @@ class TfrmHaupt : public QMainWindow {
     std::unique_ptr<TfrmErstellen> buildWindow_;
     std::unique_ptr<PreviewHint> hint_;
     QActionGroup* languageGroup_ = nullptr;
+    std::unique_ptr<QTranslator> qtTranslator_;
     bool terminating_ = false;
     bool closeWithoutQuestion_ = false;
 };

@@ -2,9 +2,15 @@
 // switch, open / save / save as, the enabled states event by event, recent entries, the
 // save question before a project is replaced, and the command line.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
@@ -102,7 +108,7 @@ class MainWindowTest : public QObject {
         GuiWorld world(stored.toStdString());
         auto w = world.MakeWindow();
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->menProjekt->title(), projectMenu);
+        QCOMPARE(w->menProjekt->title(), "&" + projectMenu);
         QCOMPARE(w->sbErstellen->text(), create);
         QCOMPARE(LanguageEntries(*w), languages);
         QCOMPARE(States(*w), QString("0000"));
@@ -125,7 +131,7 @@ class MainWindowTest : public QObject {
 
         w->menSprache2->actions()[1]->trigger();
         QCOMPARE(StoredLanguage(world), std::string("Deutsch"));
-        QCOMPARE(w->menProjekt->title(), QString("Projekt"));
+        QCOMPARE(w->menProjekt->title(), QString("&Projekt"));
         QCOMPARE(LanguageEntries(*w), (QStringList{"Englisch", "Deutsch*"}));
         QVERIFY(WaitFor([&] { return PageText(*w->Preview()).contains("Herzlich"); }));
 
@@ -138,7 +144,7 @@ class MainWindowTest : public QObject {
         QVERIFY(WaitForPage(*w->Preview(), "index.htm"));
         w->menSprache2->actions()[0]->trigger();
         QCOMPARE(StoredLanguage(world), std::string("English"));
-        QCOMPARE(w->menProjekt->title(), QString("Project"));
+        QCOMPARE(w->menProjekt->title(), QString("&Project"));
         QTest::qWait(300);
         QVERIFY(WaitForPage(*w->Preview(), "index.htm"));
         QCOMPARE(w->windowTitle(), QString("Quobel - site.qbp"));
@@ -356,6 +362,77 @@ class MainWindowTest : public QObject {
         QCOMPARE(world.fs.FileExists(world.Win("projects/p.qbp")), saveAs == "projects/p.qbp");
     }
 
+    // What a Qt desktop program has, in both languages: labels whole on the toolbar, tool
+    // tips, grey disabled icons, mnemonics, Ctrl+N / Ctrl+Q, and Qt's own texts translated.
+    void desktopConventions_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");  // a message box's Yes button
+        QTest::newRow("English") << ""
+                                 << "&Yes";
+        QTest::newRow("German") << "Deutsch"
+                                << "&Ja";
+    }
+    void desktopConventions() {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        GuiWorld world(language.toStdString());
+        auto w = world.MakeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->ToolBar->height() >= 42);
+        for (QToolButton* b : {w->sbNeu, w->sbOeffnen, w->sbSpeichern, w->sbOptionen,
+                               w->sbStartseite, w->sbErstellen, w->sbUeber}) {
+            // The label fits the button's width, and the button has the height it needs
+            // (a squeezed one cuts the dots off "Öffnen" and "Über").
+            const QFontMetrics metrics(b->font());
+            QVERIFY2(metrics.horizontalAdvance(b->text()) + 4 <= b->width(), qPrintable(b->text()));
+            QVERIFY2(b->height() >= b->sizeHint().height(), qPrintable(b->text()));
+            QVERIFY(b->geometry().bottom() < w->ToolBar->height());
+            QCOMPARE(b->toolTip(), b->text());
+        }
+        // Save is disabled at start: its icon is drawn grey.
+        const QImage grey = w->sbSpeichern->icon()
+                                .pixmap(16, 16, QIcon::Disabled)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+        int coloured = 0;
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x) {
+                const QColor c = grey.pixelColor(x, y);
+                if (c.alpha() > 0 && c.hsvSaturation() > 40) ++coloured;
+            }
+        QCOMPARE(coloured, 0);
+
+        QStringList titles;
+        for (QAction* menu : w->menuBar()->actions()) titles << menu->text();
+        for (const QString& title : titles) QVERIFY2(title.count('&') == 1, qPrintable(title));
+        QCOMPARE(w->menBeenden->shortcut(), QKeySequence("Ctrl+Q"));
+        QVERIFY(w->menBeenden->text().contains('&'));
+
+        // Ctrl+N opens the new-project dialog.
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = nullptr;
+            WaitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }, 5000);
+            if (!dialog) return;
+            opened = dialog->objectName();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(WaitFor([&] { return !opened.isEmpty(); }, 5000));
+        QCOMPARE(opened, QString("frmNeuesProjekt"));
+
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+        // Qt's texts switch with the interface language.
+        w->menSprache2->actions()[language.isEmpty() ? 1 : 0]->trigger();
+        QMessageBox after;
+        after.setStandardButtons(QMessageBox::Yes);
+        QCOMPARE(after.button(QMessageBox::Yes)->text(),
+                 QString(language.isEmpty() ? "&Ja" : "&Yes"));
+    }
+
     void helpAndHomePage() {
         GuiWorld world("Deutsch");
         auto w = world.MakeWindow();
@@ -376,7 +453,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->menHilfe2->shortcut(), QKeySequence(Qt::Key_F1));
         w->menQuobelHomepage->trigger();
         QCOMPARE(world.shell.documents, std::vector<std::string>{kHomePage});
-        QCOMPARE(w->menUeberQuobel->text(),
+        QVERIFY(world.messages.calls.empty());
+        // A desktop that cannot open it says so.
+        world.shell.opens = false;
+        w->menQuobelHomepage->trigger();
+        QCOMPARE(int(world.messages.calls.size()), 1);
+        QCOMPARE(world.messages.calls[0].text, FormatText(Texts(kGerman).Text(251), {kHomePage}));
+        QCOMPARE(w->menUeberQuobel->text().remove('&'),
                  QString::fromStdString(Texts(kGerman).Text(126) + " Quobel"));
     }
 

@@ -12,7 +12,9 @@
 #include "GuiTests.h"
 #include "app/PreviewHint.h"
 #include "html/HtmlView.h"
+#include "model/Texts.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 namespace quobel::test {
 
@@ -203,6 +205,22 @@ class PreviewTest : public QObject {
             WaitFor([&] { return window_->StatusPanel->text() == "mailto:hello@example.org"; }));
         QTest::mouseMove(View().FocusTarget(), CentreOf(View(), "plain"));
         QVERIFY(WaitFor([&] { return window_->StatusPanel->text().isEmpty(); }));
+
+        // A target shown when the page changes goes with the page.
+        QTest::mouseMove(View().FocusTarget(), at);
+        QVERIFY(WaitFor([&] { return !window_->StatusPanel->text().isEmpty(); }));
+        View().LoadFile(HostToWindows(world_->dir.path() + "/site/sub/b.htm"));
+        QVERIFY(WaitForPage(View(), "b.htm"));
+        QVERIFY(WaitFor([&] { return window_->StatusPanel->text().isEmpty(); }));
+    }
+
+    void linkTheDesktopCannotOpenSaysSo() {
+        world_->shell.opens = false;
+        QVERIFY(ClickElement(View(), "mail"));
+        QVERIFY(WaitFor([&] { return !world_->messages.calls.empty(); }));
+        QCOMPARE(world_->messages.calls[0].text,
+                 FormatText(Texts().Text(251), {"mailto:hello@example.org"}));
+        QCOMPARE(world_->messages.calls[0].caption, std::string("Quobel"));
     }
 
     void titleHint() {

@@ -56,12 +56,13 @@ class RecordingShell : public Shell {
   public:
     bool OpenDocument(const std::string& target) override {
         documents.push_back(target);
-        return true;
+        return opens;
     }
     bool StartProgram(const std::string& program, const std::string& parameters) override {
         programs.push_back({program, parameters});
         return true;
     }
+    bool opens = true;  // false: the desktop has no program for the document
     std::vector<std::string> documents;
     std::vector<std::pair<std::string, std::string>> programs;
 };
