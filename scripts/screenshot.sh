@@ -29,6 +29,23 @@ sleep 4
 import -window "Quobel - demo.qbp" "$out"
 echo "wrote $out"
 kill $app 2>/dev/null || true
+wait $app 2>/dev/null || true
+
+# The same window in German: the stored interface language, in a settings folder of its own.
+de="$(dirname "$out")/main-window-de.png"
+mkdir -p "$tmp/config-de"
+printf '; Quobel settings, HKEY_LOCAL_MACHINE\n\n[SOFTWARE\\\\ORVANTO\\\\QUOBEL]\n"Language"="Deutsch"\n' \
+    >"$tmp/config-de/HKEY_LOCAL_MACHINE.reg"
+QUOBEL_CONFIG_DIR="$tmp/config-de" build/quobel demo-out/demo.qbp >>"$tmp/log" 2>&1 &
+app=$!
+for _ in $(seq 1 40); do
+    sleep 0.5
+    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel - demo.qbp"' && break
+done
+sleep 4
+import -window "Quobel - demo.qbp" "$de"
+echo "wrote $de"
+kill $app 2>/dev/null || true
 
 cmake --build build --target editor_shots >/dev/null
 build/tests/editor_shots demo-out/demo.qbp "$(dirname "$out")" >>"$tmp/log" 2>&1
