@@ -1,6 +1,7 @@
 // File-type icons from the MIME database and the icon theme (see FileTypeIcon.h).
 #include "editors/FileTypeIcon.h"
 
+#include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
@@ -21,18 +22,21 @@ QIcon FileTypeIcon(const std::string& extension) {
         return true;
     }();
     (void)themed;
+    // A long stored list repeats few types; each is looked up once.
+    static QHash<QString, QIcon> cache;
+    const QString key = QString::fromStdString(extension).toLower();
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     static QMimeDatabase db;
-    const QList<QMimeType> types =
-        db.mimeTypesForFileName("file." + QString::fromStdString(extension).toLower());
+    const QList<QMimeType> types = db.mimeTypesForFileName("file." + key);
     const QMimeType type =
         types.isEmpty() ? db.mimeTypeForName("application/octet-stream") : types.first();
     for (const QString& name : {type.iconName(), type.genericIconName(),
                                 QString("application-x-generic"), QString("text-x-generic")}) {
         if (name.isEmpty()) continue;
         const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull()) return icon;
+        if (!icon.isNull()) return cache[key] = icon;
     }
-    return {};
+    return cache[key] = QIcon();
 }
 
 }  // namespace quobel

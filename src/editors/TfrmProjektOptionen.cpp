@@ -350,22 +350,25 @@ void TfrmProjektOptionen::ShowBrandMarkPreview(const std::string& path) {
 // ---- file types ----
 
 void TfrmProjektOptionen::LoadFileTypes() {
-    for (const FileTypeRow& row : ParseFileTypes(settings_.FileTypes)) {
-        const int index = AddFileType(row.extension);
-        lvDateitypen->item(index)->setCheckState(row.checked ? Qt::Checked : Qt::Unchecked);
-    }
+    // The parsed rows are already unique: no search per row, however long a stored list is.
+    for (const FileTypeRow& row : ParseFileTypes(settings_.FileTypes))
+        AppendFileTypeRow(row.extension, row.checked);
+}
+
+int TfrmProjektOptionen::AppendFileTypeRow(const std::string& extension, bool checked) {
+    extensionList_.push_back(extension);
+    auto* item = new QListWidgetItem(FileTypeIcon(extension), Q(" " + extension));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    lvDateitypen->addItem(item);
+    return lvDateitypen->count() - 1;
 }
 
 int TfrmProjektOptionen::AddFileType(const std::string& extensionIn) {
     const std::string extension = NormalizeExtension(extensionIn);
     const int existing = FindExtension(extensionList_, extension);
     if (existing >= 0) return existing;
-    extensionList_.push_back(extension);
-    auto* item = new QListWidgetItem(FileTypeIcon(extension), Q(" " + extension));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    lvDateitypen->addItem(item);
-    return lvDateitypen->count() - 1;
+    return AppendFileTypeRow(extension, false);
 }
 
 void TfrmProjektOptionen::sbDateitypenHinzufuegenClick() {

@@ -83,6 +83,7 @@ class TfrmProjektOptionen : public QDialog {
     void BuildRestrictionsTab();
     void BuildFileTypesTab();
     void LoadFileTypes();
+    int AppendFileTypeRow(const std::string& extension, bool checked);
 
     ProjectSettings& settings_;
     AppServices& svc_;
