@@ -24,7 +24,9 @@ Build::~Build() {
     DiscardOutput();
 }
 
-std::string OutputSizeText(uint64_t bytes) { return std::to_string(bytes / 1024) + " KB"; }
+std::string OutputSizeText(uint64_t bytes) {
+    return std::to_string(bytes / 1024) + " KB";
+}
 
 std::string Build::MakeBuildTag(Random& random) {
     std::string tag;
@@ -32,7 +34,9 @@ std::string Build::MakeBuildTag(Random& random) {
     return tag;
 }
 
-bool Build::Terminating() { return host_.Terminating() || ctx_.reporter.TerminateRequested(); }
+bool Build::Terminating() {
+    return host_.Terminating() || ctx_.reporter.TerminateRequested();
+}
 
 void Build::Poll() {
     host_.Pump();
@@ -125,11 +129,12 @@ bool Build::CheckOutputIsNoInput() {
         std::string t = Trim(input);
         if (t.empty()) return false;
         std::string full = FullPath(t);
-        return UpperAscii(full) == outputKey_ || (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
+        return UpperAscii(full) == outputKey_ ||
+               (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
     if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}), MessageIcon::Warning,
-                       MessageButtons::Ok);
+    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}),
+                       MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
 
@@ -213,15 +218,16 @@ void Build::Guarded(int point, const std::function<void()>& body) {
         throw;
     } catch (const IoError& e) {
         host_.SetBusy(false);
-        // Once the build is abandoned, a later failure of the same output is not shown again.
-        if (!buildAborted_) ctx_.reporter.ReportOutputFileError(e.code(), e.what());
+        ctx_.reporter.ReportOutputFileError(e.code(), e.what());
     } catch (const CreateFileError& e) {
         host_.SetBusy(false);
-        if (!buildAborted_) ctx_.reporter.ReportOutputFileError(1, e.what());
+        ctx_.reporter.ReportOutputFileError(1, e.what());
     } catch (const std::exception& e) {
         host_.SetBusy(false);
         ctx_.reporter.ReportFatalError(e.what(), typeid(e).name(), point);
     }
+    // The first failure ends the build: nothing runs after it that could fail and report
+    // again.
     AbortBuild();
     throw Stop{};
 }
@@ -238,8 +244,12 @@ std::vector<std::string> Build::FileListLines() const {
     return lines;
 }
 
-void Build::ShowOutputSize() { host_.ShowOutputSize(OutputSizeText(outputSize_)); }
+void Build::ShowOutputSize() {
+    host_.ShowOutputSize(OutputSizeText(outputSize_));
+}
 
-void Build::ShowCurrentFile(const std::string& path) { host_.ShowCurrentFile(LowerAscii(path)); }
+void Build::ShowCurrentFile(const std::string& path) {
+    host_.ShowCurrentFile(LowerAscii(path));
+}
 
 }  // namespace quobel

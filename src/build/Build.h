@@ -16,8 +16,8 @@
 #include "build/BuildHost.h"
 #include "build/CrawlLists.h"
 #include "build/EntryPacker.h"
-#include "build/PageScanner.h"
 #include "build/ErrorReports.h"
+#include "build/PageScanner.h"
 #include "model/ProjectSettings.h"
 #include "platform/Clock.h"
 
@@ -54,7 +54,7 @@ inline constexpr const char* kReaderProgram = "QbkView.exe";
 void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId = 0);
 
 class Build {
-public:
+  public:
     Build(ProjectSettings& settings, BuildContext& context, BuildHost& host);
     ~Build();
 
@@ -88,7 +88,7 @@ public:
     // Four letters A-Z drawn anew for every build.
     static std::string MakeBuildTag(Random& random);
 
-private:
+  private:
     friend class CrawlResolver;
     // Thrown to end a build early; caught once, in BuildOutput.
     struct Stop {};
@@ -154,7 +154,7 @@ private:
     size_t submitted_ = 0;  // entries before this position are submitted
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted
     std::vector<bool> pageEntry_;  // per submitted entry: a page text (else a file from disk)
-    size_t lastScanned_ = 0;  // the page scanned last (0: none yet)
+    size_t lastScanned_ = 0;       // the page scanned last (0: none yet)
     bool strict_ = false;
     std::vector<std::string> unfollowed_;
     std::string scannedPage_;  // the page the crawl scans, for the strict report

@@ -17,7 +17,7 @@
 namespace quobel {
 
 class CrawlResolver : public ValueResolver {
-public:
+  public:
     CrawlResolver(Build& build, std::string folder) : build_(build), folder_(std::move(folder)) {}
     std::optional<std::string> Replacement(const ScannedValue& v) override {
         return build_.Resolve(folder_, v);
@@ -28,7 +28,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Build& build_;
     std::string folder_;
 };
@@ -72,7 +72,8 @@ void Build::ScanPage(size_t position) {
         const std::string page = lists_.File(position);
         // A page that vanished since it was found would leave its entry without bytes.
         if (!ctx_.fs.FileExists(page))
-            throw IoError(kOtherErrorBase + ENOENT, FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
+            throw IoError(kOtherErrorBase + ENOENT,
+                          FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
         ShowCurrentFile(page);
         scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
@@ -107,7 +108,8 @@ void Build::ScanPage(size_t position) {
 void Build::CheckStorableName(const std::string& key) {
     std::string name = TableName(key);
     if (name.find('|') != std::string::npos)
-        throw IoError(kOtherErrorBase + EINVAL, FormatText(ctx_.texts.Text(215), {LowerAscii(key)}));
+        throw IoError(kOtherErrorBase + EINVAL,
+                      FormatText(ctx_.texts.Text(215), {LowerAscii(key)}));
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {

@@ -7,7 +7,9 @@
 
 namespace quobel {
 
-void CrawlLists::Clear() { *this = CrawlLists(); }
+void CrawlLists::Clear() {
+    *this = CrawlLists();
+}
 
 size_t CrawlLists::Add(const std::string& key, bool page) {
     size_t n = files_.size();
@@ -31,7 +33,8 @@ void CrawlLists::Stored(uint64_t offset, std::string checksum) {
 }
 
 std::string CrawlLists::FinishTable(uint64_t endOffset) {
-    if (offsets_.size() != files_.size()) throw std::logic_error("An entry of the file list was not stored");
+    if (offsets_.size() != files_.size())
+        throw std::logic_error("An entry of the file list was not stored");
     files_.emplace_back(kEndRowName);
     page_.push_back(false);
     offsets_.push_back(endOffset);

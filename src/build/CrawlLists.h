@@ -12,7 +12,7 @@
 namespace quobel {
 
 class CrawlLists {
-public:
+  public:
     void Clear();
 
     // Appends key as the next entry and returns its position (0-based); a page is also put
@@ -38,7 +38,7 @@ public:
     // the plain file-table text. Throws std::logic_error when an entry was not stored.
     std::string FinishTable(uint64_t endOffset);
 
-private:
+  private:
     std::vector<std::string> files_;
     std::vector<bool> page_;
     std::unordered_map<std::string, size_t> index_;

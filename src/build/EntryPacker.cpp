@@ -15,7 +15,9 @@ constexpr uint64_t kMaxBytesInFlight = uint64_t{32} << 20;
 
 }  // namespace
 
-unsigned EntryPacker::DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned EntryPacker::DefaultWorkers() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 EntryPacker::EntryPacker(unsigned workers, std::optional<int64_t> memberTime)
     : workers_(workers), memberTime_(memberTime), maxEntries_(4 * std::max(1u, workers) + 2) {
@@ -104,7 +106,8 @@ void EntryPacker::Work() {
     }
 }
 
-std::optional<PackedEntry> EntryPacker::TakeNext(std::chrono::milliseconds wait, const CancelCheck& cancelCheck) {
+std::optional<PackedEntry> EntryPacker::TakeNext(std::chrono::milliseconds wait,
+                                                 const CancelCheck& cancelCheck) {
     std::unique_ptr<Slot> slot;
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -114,7 +117,8 @@ std::optional<PackedEntry> EntryPacker::TakeNext(std::chrono::milliseconds wait,
             front->result = Pack(std::move(front->data), cancelCheck);
             front->state = Slot::Done;
         }
-        if (!entryDone_.wait_for(lock, wait, [&] { return front->state == Slot::Done; })) return std::nullopt;
+        if (!entryDone_.wait_for(lock, wait, [&] { return front->state == Slot::Done; }))
+            return std::nullopt;
         slot = std::move(slots_.front());
         slots_.pop_front();
     }

@@ -21,14 +21,14 @@ namespace quobel {
 
 struct PackedEntry {
     std::string archive;
-    std::string checksum;   // ChecksumText of the archive
+    std::string checksum;      // ChecksumText of the archive
     std::exception_ptr error;  // a failure of reading or packing, with the point it belongs to
     int point = 0;
     bool cancelled = false;  // the cancel check stopped the packing
 };
 
 class EntryPacker {
-public:
+  public:
     // workers 0 packs each entry on the calling thread when it is taken.
     EntryPacker(unsigned workers, std::optional<int64_t> memberTime);
     // Stops the workers (a packing in progress is abandoned at its next check) and joins them.
@@ -46,12 +46,13 @@ public:
 
     // The oldest entry not yet taken, once it is packed; nothing when it is not ready within
     // wait. cancelCheck is asked while an entry is packed on the calling thread.
-    std::optional<PackedEntry> TakeNext(std::chrono::milliseconds wait, const CancelCheck& cancelCheck);
+    std::optional<PackedEntry> TakeNext(std::chrono::milliseconds wait,
+                                        const CancelCheck& cancelCheck);
 
     // The number of workers that suits this machine: one per core.
     static unsigned DefaultWorkers();
 
-private:
+  private:
     struct Slot {
         enum State { Queued, Working, Done } state = Queued;
         std::string data;
@@ -63,7 +64,7 @@ private:
     const unsigned workers_;
     const std::optional<int64_t> memberTime_;
     const size_t maxEntries_;
-    size_t inFlight_ = 0;       // owned by the submitting thread
+    size_t inFlight_ = 0;  // owned by the submitting thread
     uint64_t bytesInFlight_ = 0;
     std::deque<uint64_t> sizes_;  // bytes of each entry in flight, oldest first
 

@@ -11,8 +11,12 @@ namespace {
 
 constexpr unsigned kPumpInterval = 256;
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline char Up(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -64,7 +68,8 @@ bool IsRefreshValue(std::string_view attribute, std::string_view value) {
 // What of a collected value is resolved: trimmed, without its fragment, and for a refresh
 // value only its URL part. replaceFrom is where in chars the replaced part begins. Nothing
 // for an empty value or one that is only a fragment.
-std::optional<ScannedValue> SplitValue(std::string_view attribute, const std::string& chars, size_t& replaceFrom) {
+std::optional<ScannedValue> SplitValue(std::string_view attribute, const std::string& chars,
+                                       size_t& replaceFrom) {
     size_t lead = 0, tail = chars.size();
     while (lead < tail && static_cast<unsigned char>(chars[lead]) <= ' ') ++lead;
     while (tail > lead && static_cast<unsigned char>(chars[tail - 1]) <= ' ') --tail;
@@ -97,7 +102,8 @@ void WriteValue(std::string_view text, const CollectedValue& c, std::string_view
                 ValueResolver& resolver, std::string& out) {
     size_t replaceFrom = 0;
     std::optional<std::string> replacement;
-    if (auto v = SplitValue(attribute, c.chars, replaceFrom)) replacement = resolver.Replacement(*v);
+    if (auto v = SplitValue(attribute, c.chars, replaceFrom))
+        replacement = resolver.Replacement(*v);
     if (replacement) {
         size_t from = c.start;
         if (replaceFrom > 0) from = replaceFrom < c.origin.size() ? c.origin[replaceFrom] : c.end;
@@ -151,9 +157,9 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
             WriteValue(text, value, attribute, resolver, out);
             // The token now holds the value's characters, which name the attribute only
             // when they are its name itself.
-            token = value.chars == attribute                              ? Token::Name
-                    : value.chars == std::string(attribute) + "="         ? Token::NameEq
-                                                                          : Token::None;
+            token = value.chars == attribute                      ? Token::Name
+                    : value.chars == std::string(attribute) + "=" ? Token::NameEq
+                                                                  : Token::None;
             i = value.resume;
             continue;
         } else if (c == attribute[0]) {

@@ -18,7 +18,8 @@ std::optional<int64_t> SourceDateEpoch() {
     const char* value = std::getenv("SOURCE_DATE_EPOCH");
     if (!value || !*value) return std::nullopt;
     std::string text(value);
-    if (text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoll(text);
 }
 

@@ -8,7 +8,7 @@
 namespace quobel {
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     // A number from 0 to bound - 1, uniformly.
     virtual uint32_t Below(uint32_t bound) = 0;
@@ -16,11 +16,11 @@ public:
 
 // Seeded from the clock, as each build draws its tag anew.
 class SystemRandom : public Random {
-public:
+  public:
     SystemRandom();
     uint32_t Below(uint32_t bound) override;
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
@@ -29,13 +29,13 @@ std::optional<int64_t> SourceDateEpoch();
 
 // The same numbers for the same seed, for builds that must be reproducible.
 class SeededRandom : public Random {
-public:
+  public:
     explicit SeededRandom(uint64_t seed) : engine_(seed) {}
     uint32_t Below(uint32_t bound) override {
         return std::uniform_int_distribution<uint32_t>(0, bound - 1)(engine_);
     }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -12,7 +12,7 @@ namespace quobel {
 
 // An open output file: appended to, patched at a position, closed once.
 class OutputStream {
-public:
+  public:
     virtual ~OutputStream() = default;
     virtual uint64_t Size() = 0;
     virtual void Append(std::string_view bytes) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // True for an existing file (not a folder); wildcard characters match nothing.

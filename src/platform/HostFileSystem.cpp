@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -139,7 +139,8 @@ HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolde
 
 void HostFileSystem::NoteCreated(const std::string& hostPath) {
     auto it = listings_.find(ParentOf(hostPath));
-    if (it != listings_.end()) it->second.Add(hostPath.substr(hostPath.find_last_of('/') + 1), DT_REG);
+    if (it != listings_.end())
+        it->second.Add(hostPath.substr(hostPath.find_last_of('/') + 1), DT_REG);
 }
 
 void HostFileSystem::NoteRemoved(const std::string& hostPath) {
@@ -168,7 +169,8 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
         i = j + 1;
         if (name.empty()) continue;
         r.listed = false;
-        if (matching && (name.size() > NAME_MAX || r.host.size() + name.size() >= PATH_MAX)) matching = false;
+        if (matching && (name.size() > NAME_MAX || r.host.size() + name.size() >= PATH_MAX))
+            matching = false;
         if (matching) {
             std::string folder = r.host.empty() ? "/" : r.host;
             const Listing& l = ListFolder(folder);
@@ -231,7 +233,8 @@ bool HostFileSystem::IsType(std::string_view path, bool wantFolder) {
     auto r = Resolve(path);
     if (!r) return false;
     if (!r->listed) return false;
-    if (trustListings_ && (r->type == DT_REG || r->type == DT_DIR)) return wantFolder ? r->type == DT_DIR : r->type == DT_REG;
+    if (trustListings_ && (r->type == DT_REG || r->type == DT_DIR))
+        return wantFolder ? r->type == DT_DIR : r->type == DT_REG;
     struct stat st {};
     if (stat(r->host.c_str(), &st) != 0) return false;
     return wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
@@ -242,7 +245,9 @@ bool HostFileSystem::FileExists(std::string_view path) {
     return IsType(path, false);
 }
 
-bool HostFileSystem::DirectoryExists(std::string_view path) { return IsType(path, true); }
+bool HostFileSystem::DirectoryExists(std::string_view path) {
+    return IsType(path, true);
+}
 
 std::string HostFileSystem::ReadFile(std::string_view path) {
     auto host = ToHost(path);

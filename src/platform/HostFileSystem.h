@@ -41,7 +41,7 @@ class HostFileSystem : public FileSystem {
     // The host path a path names, or nothing when its drive is not mapped.
     std::optional<std::string> ToHost(std::string_view path);
 
-private:
+  private:
     // One folder as listed once per build: each name with its type as the listing gave it
     // (DT_UNKNOWN or a link is asked of the file system), and the names by their upper-case
     // form in sorted order, so that the first case-insensitive match is the first element.

@@ -10,11 +10,17 @@ namespace quobel {
 
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool HasDriveLetter(std::string_view p) { return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':'; }
+bool HasDriveLetter(std::string_view p) {
+    return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':';
+}
 
 // Splits a full path into its root ("C:" or "\\server\share") and the rest.
 void SplitRoot(std::string_view p, std::string& root, std::string& rest) {

@@ -54,11 +54,12 @@ std::string ReadSource(zip_source_t* src) {
 bool Deflate(std::string_view data, std::string& out, const CancelCheck& cancelCheck) {
     if (data.size() <= kStreamAbove) {
         if (cancelCheck && cancelCheck()) return false;
-        thread_local std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-            libdeflate_alloc_compressor(kLibdeflateLevel), libdeflate_free_compressor);
+        thread_local std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>
+            compressor(libdeflate_alloc_compressor(kLibdeflateLevel), libdeflate_free_compressor);
         if (!compressor) throw ZipError("The compressor could not be created");
         out.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
-        size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+        size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
+                                               out.data(), out.size());
         if (n == 0) throw ZipError("The data could not be compressed");
         out.resize(n);
         return true;
@@ -80,7 +81,8 @@ bool Deflate(std::string_view data, std::string& out, const CancelCheck& cancelC
         size_t room = out.size() - zs.total_out;
         zs.avail_out = static_cast<uInt>(std::min<size_t>(room, UINT32_MAX));
         status = deflate(&zs, done == data.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) throw ZipError("The data could not be compressed");
+        if (status != Z_OK && status != Z_STREAM_END)
+            throw ZipError("The data could not be compressed");
         if (zs.avail_in != 0) throw ZipError("The compressed data did not fit");
     }
     out.resize(zs.total_out);
@@ -100,41 +102,42 @@ struct RawMember {
 zip_int64_t RawMemberSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
     auto* m = static_cast<RawMember*>(state);
     switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-        m->read = 0;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        size_t n = std::min<size_t>(length, m->deflated.size() - m->read);
-        std::memcpy(data, m->deflated.data() + m->read, n);
-        m->read += n;
-        return static_cast<zip_int64_t>(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME |
-                    ZIP_STAT_ENCRYPTION_METHOD;
-        st->size = m->size;
-        st->comp_size = m->deflated.size();
-        st->comp_method = ZIP_CM_DEFLATE;
-        st->encryption_method = ZIP_EM_NONE;
-        st->crc = m->crc;
-        st->mtime = m->mtime;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR: {
-        auto* e = static_cast<int*>(data);
-        e[0] = e[1] = 0;
-        return 2 * sizeof(int);
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
+        case ZIP_SOURCE_OPEN:
+            m->read = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            size_t n = std::min<size_t>(length, m->deflated.size() - m->read);
+            std::memcpy(data, m->deflated.data() + m->read, n);
+            m->read += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                        ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+            st->size = m->size;
+            st->comp_size = m->deflated.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = m->crc;
+            st->mtime = m->mtime;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: {
+            auto* e = static_cast<int*>(data);
+            e[0] = e[1] = 0;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return -1;
     }
 }
 
@@ -207,7 +210,8 @@ ZipMember ReadOnlyMember(std::string_view archive) {
         throw ZipError("Not a ZIP archive: " + err.Text());
     }
     std::unique_ptr<zip_t, decltype(&zip_discard)> owner(za, zip_discard);
-    if (zip_get_num_entries(za, 0) != 1) throw ZipError("The archive does not hold exactly one member");
+    if (zip_get_num_entries(za, 0) != 1)
+        throw ZipError("The archive does not hold exactly one member");
     zip_stat_t st;
     if (zip_stat_index(za, 0, ZIP_FL_ENC_RAW, &st) != 0) throw ZipError(zip_strerror(za));
     ZipMember m;

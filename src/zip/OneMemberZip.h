@@ -18,7 +18,7 @@ inline constexpr int kDeflateLevel = 6;
 
 // A failure of the archive library other than a cancelled operation.
 class ZipError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -30,7 +30,8 @@ using CancelCheck = std::function<bool()>;
 // memberTime (seconds since 1970) fixes the member's time, taken as UTC; without it the
 // member carries the current time. Safe to call from several threads at once.
 bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& cancelCheck = {},
-                   std::string_view memberName = kMemberName, std::optional<int64_t> memberTime = {});
+                   std::string_view memberName = kMemberName,
+                   std::optional<int64_t> memberTime = {});
 
 struct ZipMember {
     std::string name;

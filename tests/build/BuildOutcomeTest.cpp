@@ -11,7 +11,7 @@ namespace {
 
 // Every case runs with the entries packed on the build's own thread and on two workers.
 class BuildOutcomeTest : public BuildFixture, public ::testing::WithParamInterface<unsigned> {
-protected:
+  protected:
     void SetUp() override {
         context.workers = GetParam();
         std::string index = "<a href=\"b.htm\">";
@@ -25,7 +25,8 @@ protected:
     }
     // The output folder holds the earlier output and nothing else.
     void ExpectEarlierOutputIntact() {
-        EXPECT_TRUE(fs.ReadFile("C:\\out\\site.qbk") == "earlier output") << "the earlier output was replaced";
+        EXPECT_TRUE(fs.ReadFile("C:\\out\\site.qbk") == "earlier output")
+            << "the earlier output was replaced";
         EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u) << "a temporary file was left behind";
     }
 };
@@ -52,10 +53,12 @@ TEST_P(BuildOutcomeTest, CancelAtAnyPointLeavesNoOutputAndNoMessage) {
     // depend on timing, so the points are the files shown (each scanned or submitted file).
     if (GetParam() == 0) {
         for (long at = 1; at < total; ++at)
-            cancelled([at](long n) { return n == at; }, "at pump " + std::to_string(at) + " of " + std::to_string(total));
+            cancelled([at](long n) { return n == at; },
+                      "at pump " + std::to_string(at) + " of " + std::to_string(total));
     }
     for (size_t k = 1; k < shown; ++k)
-        cancelled([&, k](long) { return host.currentFiles.size() >= k; }, "after file " + std::to_string(k));
+        cancelled([&, k](long) { return host.currentFiles.size() >= k; },
+                  "after file " + std::to_string(k));
     // Only the overwrite questions were asked.
     for (const auto& call : messages.calls) EXPECT_EQ(call.buttons, MessageButtons::YesNo);
 }
@@ -192,7 +195,8 @@ TEST_P(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
 }
 
 TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
-    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif", "C:\\Web\\c.htm"};
+    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif",
+                             "C:\\Web\\c.htm"};
     for (const char* output : outputs) {
         messages.calls.clear();
         settings.OutputFile = output;
@@ -244,7 +248,9 @@ TEST_P(BuildOutcomeTest, QuittingStopsTheBuildSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BuildOutcomeTest, ::testing::Values(0u, 2u),
-                         [](const auto& info) { return info.param == 0 ? "OneThread" : "TwoWorkers"; });
+                         [](const auto& info) {
+                             return info.param == 0 ? "OneThread" : "TwoWorkers";
+                         });
 
 }  // namespace
 }  // namespace quobel::test

@@ -6,7 +6,7 @@ namespace quobel::test {
 namespace {
 
 class ContainerLayoutTest : public BuildFixture {
-protected:
+  protected:
     void SetUp() override {
         fs.AddFile("C:\\Web\\index.htm", "<a href=\"b.htm\">b</a><img src=\"p.gif\">");
         fs.AddFile("C:\\Web\\b.htm", "<p>b</p>");
@@ -46,10 +46,12 @@ TEST_F(ContainerLayoutTest, QbkHasHeaderEntriesAndTableInPlace) {
     EXPECT_EQ(members[1].data, "<a href=\"?3\">b</a><img src=\"?4\">");
     EXPECT_EQ(members[3].data, "GIF89a");
     for (size_t i = 0; i + 1 < container.entries.size(); ++i)
-        EXPECT_EQ(container.entries[i].offset + container.entries[i].length, container.entries[i + 1].offset);
+        EXPECT_EQ(container.entries[i].offset + container.entries[i].length,
+                  container.entries[i + 1].offset);
 
     // The table: scrambled rows ending with the end row, then its checksum.
-    std::string table = bytes.substr(container.tableOffset, bytes.size() - container.tableOffset - 8);
+    std::string table =
+        bytes.substr(container.tableOffset, bytes.size() - container.tableOffset - 8);
     EXPECT_EQ(bytes.substr(bytes.size() - 8), ChecksumText(table));
     std::string plain = UnscrambleText(table);
     EXPECT_EQ(plain.substr(0, 5), "402||");  // the brand-mark slot has no name
@@ -58,6 +60,12 @@ TEST_F(ContainerLayoutTest, QbkHasHeaderEntriesAndTableInPlace) {
     EXPECT_EQ(plain.substr(plain.size() - endRow.size()), endRow);
     EXPECT_EQ(host.finished, "FINISHED !!!");
     EXPECT_EQ(host.outputFile, "c:\\out\\site.qbk");
+    // The size shown starts at "0 KB" and ends with the whole file's size.
+    ASSERT_GE(host.sizes.size(), 6u);  // start, header, four entries, table
+    EXPECT_EQ(host.sizes.front(), "0 KB");
+    EXPECT_EQ(host.sizes.back(), OutputSizeText(bytes.size()));
+    EXPECT_EQ(OutputSizeText(1023), "0 KB");
+    EXPECT_EQ(OutputSizeText(1024), "1 KB");
 }
 
 TEST_F(ContainerLayoutTest, ExecutableIsTheReaderFollowedByTheContainer) {
@@ -109,8 +117,9 @@ TEST_F(ContainerLayoutTest, ZeroByteFileStillGetsACompleteArchive) {
 
 TEST_F(ContainerLayoutTest, FileListWindowStartsWithTheStartPage) {
     ASSERT_EQ(RunBuild(), BuildResult::Finished);
-    EXPECT_EQ(build->FileListLines(), (std::vector<std::string>{"1\tc:\\web\\index.htm", "2\tc:\\web\\b.htm",
-                                                                "3\tc:\\web\\p.gif"}));
+    EXPECT_EQ(build->FileListLines(),
+              (std::vector<std::string>{"1\tc:\\web\\index.htm", "2\tc:\\web\\b.htm",
+                                        "3\tc:\\web\\p.gif"}));
 }
 
 }  // namespace

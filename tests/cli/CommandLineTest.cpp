@@ -335,6 +335,20 @@ TEST_F(CommandLineTest, ListAndExtractReadFilesOnlyAndHonourTheDriveTable) {
     ASSERT_EQ(extract.code, 0) << extract.out;
     EXPECT_EQ(dir.Read("x/y/0002-INDEX.HTM"), "<p>");
     EXPECT_EQ(Quobel("--list 'R:\\site.qbk'", dir, drives).code, 1);
+// With SOURCE_DATE_EPOCH two builds of one project are the same file byte for byte (the
+// member times and the build tag come from it); without it the build tag is drawn anew.
+TEST_F(CommandLineTest, SourceDateEpochMakesBuildsReproducible) {
+    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile=a.qbk OutputType=1 p.qbp", dir).code, 0);
+    ASSERT_EQ(Quobel("/c p.qbp", dir, "SOURCE_DATE_EPOCH=1700000000").code, 0);
+    std::string first = dir.Read("a.qbk");
+    ASSERT_EQ(Quobel("/c p.qbp", dir, "SOURCE_DATE_EPOCH=1700000000").code, 0);
+    EXPECT_TRUE(dir.Read("a.qbk") == first) << "two builds with one SOURCE_DATE_EPOCH differ";
+    // The member time is that moment in UTC: 2023-11-14 22:13:20, DOS time 0xB1AA, date 0x576E.
+    ASSERT_GT(first.size(), 420u);
+    EXPECT_EQ(first.substr(402, 4), "PK\x03\x04");
+    EXPECT_EQ(first.substr(412, 4), std::string("\xAA\xB1\x6E\x57", 4));
+    ASSERT_EQ(Quobel("/c p.qbp", dir, "SOURCE_DATE_EPOCH=1800000000").code, 0);
+    EXPECT_FALSE(dir.Read("a.qbk") == first) << "another moment, another build tag";
 }
 
 TEST_F(CommandLineTest, ProjectsOfOtherProgramsShowTheirFields) {

@@ -125,6 +125,51 @@ TEST(HostFileSystemTest, ExactNameWinsThenFirstInSortedOrder) {
     EXPECT_EQ(fs.ReadFile(dir.path() + "/b.txt"), "B");  // "B.txt" sorts before "b.TXT"
 }
 
+// During a build the listings answer every look-up; files this program creates, renames or
+// deletes update them in place, so they stay right without listing the folder again.
+TEST(HostFileSystemTest, TrustedListingsFollowTheProgramsOwnChanges) {
+    test::TempDir dir;
+    dir.Write("b.txt", "b");
+    dir.Write("a.txt", "a");
+    dir.Write("A.txt", "A");  // a different file on the host
+    HostFileSystem fs;
+    fs.TrustListings(true);
+    const std::string d = dir.path() + "/";
+    EXPECT_FALSE(fs.FileExists(d + "new.txt"));  // the folder is listed now
+    dir.Write("made-elsewhere.txt", "x");
+    EXPECT_FALSE(fs.FileExists(d + "made-elsewhere.txt")) << "answered from the listing";
+
+    fs.CreateFile(d + "new.txt")->Close();
+    EXPECT_TRUE(fs.FileExists(d + "NEW.txt"));
+    EXPECT_EQ(*fs.ToHost(d + "a.TXT"), d + "A.txt") << "first in sorted order";
+    EXPECT_TRUE(fs.DeleteFile(d + "A.txt"));
+    EXPECT_EQ(*fs.ToHost(d + "A.TXT"), d + "a.txt");
+    fs.Rename(d + "a.txt", d + "c.txt");
+    EXPECT_FALSE(fs.FileExists(d + "a.txt"));
+    EXPECT_TRUE(fs.FileExists(d + "C.TXT"));
+    std::string temp = fs.CreateTempFileBeside(d + "out.qbk");
+    EXPECT_TRUE(fs.FileExists(temp));
+    fs.CopyFile(d + "b.txt", d + "copy.txt");
+    EXPECT_EQ(fs.ReadFile(d + "COPY.TXT"), "b");
+
+    // Outside a build the host is asked: what others made or removed is seen.
+    fs.TrustListings(false);
+    EXPECT_TRUE(fs.FileExists(d + "made-elsewhere.txt"));
+    std::remove((d + "b.txt").c_str());
+    EXPECT_FALSE(fs.FileExists(d + "b.txt"));
+}
+
+// A name far longer than any the host can hold is not looked up name by name.
+TEST(HostFileSystemTest, AVeryLongPathIsMissingNotSlow) {
+    test::TempDir dir;
+    HostFileSystem fs;
+    fs.TrustListings(true);
+    std::string path = dir.path();
+    for (int i = 0; i < 300000; ++i) path += "/a";
+    EXPECT_FALSE(fs.FileExists(path + "/x.htm"));
+    EXPECT_EQ(fs.ToHost(path)->size(), path.size());
+}
+
 TEST(HostFileSystemTest, DrivesComeFromTheDriveTable) {
     test::TempDir dir;
     dir.Write("site/index.htm", "x");

@@ -1,0 +1,114 @@
+// Builds on the host's file system, for what only a real one shows: one file under two
+// names, names the file table cannot hold, and references of megabytes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "build/Build.h"
+#include "build/Container.h"
+#include "model/Texts.h"
+#include "platform/HostFileSystem.h"
+#include "platform/Paths.h"
+#include "support/Fakes.h"
+#include "support/TempDir.h"
+#include "zip/OneMemberZip.h"
+
+namespace quobel::test {
+namespace {
+
+class HostBuildTest : public ::testing::Test {
+  protected:
+    HostBuildTest() {
+        ResetToNewProject(settings, "Z:\\nowhere\\", kEnglish);
+        settings.StartFile = dir.path() + "/site/index.htm";
+        settings.OutputFile = dir.path() + "/out/site.qbk";
+        settings.OutputType = "1";
+        settings.BrandMarkFile = "";
+        settings.BatchBuild = true;
+        context.workers = 2;
+        dir.Write("out/.keep", "");
+    }
+    BuildResult Run() {
+        messages.calls.clear();
+        Build b(settings, context, host);
+        BuildResult r = b.BuildOutput();
+        fileList = b.FileList();
+        return r;
+    }
+    std::string Message() const { return messages.calls.empty() ? "" : messages.calls[0].text; }
+
+    TempDir dir;
+    HostFileSystem fs;
+    ScriptedMessages messages;
+    Texts texts;
+    FixedRandom random{{0}};
+    ErrorReporter reporter{messages, texts, "quobel"};
+    BuildContext context{fs, messages, texts, random, reporter, "Z:\\nowhere\\"};
+    RecordingHost host;
+    ProjectSettings settings;
+    std::vector<std::string> fileList;
+};
+
+// An output that is another name of the start page, the brand mark or a file a page refers
+// to would destroy it; the build refuses before writing anything.
+TEST_F(HostBuildTest, RefusesAnOutputThatIsAProjectFileUnderAnotherName) {
+    dir.Write("site/index.htm", "<img src=pic.gif>");
+    dir.Write("site/pic.gif", "GIF89a");
+    dir.Write("site/brand.gif", "BRAND");
+    const struct {
+        const char* linkTo;
+        const char* brand;
+    } cases[] = {
+        {"site/index.htm", ""}, {"site/brand.gif", "site/brand.gif"}, {"site/pic.gif", ""}};
+    for (const auto& c : cases) {
+        const std::string output = dir.path() + "/out/other-name.qbk";
+        unlink(output.c_str());
+        ASSERT_EQ(link((dir.path() + "/" + c.linkTo).c_str(), output.c_str()), 0);
+        settings.OutputFile = output;
+        settings.BrandMarkFile = *c.brand ? dir.path() + "/" + c.brand : "";
+        EXPECT_EQ(Run(), BuildResult::Failed) << c.linkTo;
+        EXPECT_NE(Message().find("is a file of the project"), std::string::npos)
+            << c.linkTo << ": " << Message();
+        EXPECT_EQ(dir.Read("site/index.htm"), "<img src=pic.gif>");
+        EXPECT_EQ(dir.Read("site/pic.gif"), "GIF89a");
+        EXPECT_EQ(dir.Read("site/brand.gif"), "BRAND");
+    }
+}
+
+TEST_F(HostBuildTest, ANameTheFileTableCannotHoldEndsTheBuild) {
+    dir.Write("site/index.htm", "<a href=\"b.htm\"><img src=\"a|b.gif\">");
+    dir.Write("site/b.htm", "<p>");
+    dir.Write("site/a|b.gif", "GIF");
+    dir.Write("out/site.qbk", "earlier");
+    EXPECT_EQ(Run(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_NE(Message().find("a|b.gif' cannot be stored"), std::string::npos) << Message();
+    EXPECT_EQ(dir.Read("out/site.qbk"), "earlier");
+}
+
+// Megabytes of reference cost time in proportion to their length: a 2 MB chain of folders
+// and a 1 MB run of escapes resolve like short ones.
+TEST_F(HostBuildTest, ReferencesOfMegabytesResolve) {
+    std::string chain;
+    for (int i = 0; i < 1 << 20; ++i) chain += "a/";
+    std::string escapes = "x";  // a "%" in the first position would stop decoding
+    for (int i = 0; i < 350000; ++i) escapes += "%41";
+    dir.Write("site/index.htm", "<a href=\"" + chain + "x.htm\"><img src=\"" + escapes +
+                                    ".gif\"><img src=p%2541.gif>");
+    dir.Write("site/pA.gif", "GIF");
+    ASSERT_EQ(Run(), BuildResult::Finished) << Message();
+    ASSERT_EQ(fileList.size(), 4u);  // brand slot, index, pA.gif, end row
+    EXPECT_EQ(fileList[2].substr(fileList[2].size() - 7), "\\PA.GIF");
+    std::string bytes = fs.ReadFile(settings.OutputFile);
+    Container c = ReadContainer(bytes);
+    std::string page =
+        ReadOnlyMember(std::string_view(bytes).substr(c.entries[1].offset, c.entries[1].length))
+            .data;
+    std::string chainPath;
+    for (int i = 0; i < 1 << 20; ++i) chainPath += "a\\";
+    EXPECT_TRUE(page.find("<a href=\"" + chainPath + "x.htm\">") == 0) << page.substr(0, 80);
+    EXPECT_NE(page.find("<img src=\"x" + std::string(350000, 'A') + ".gif\"><img src=?3>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quobel::test
