@@ -143,13 +143,14 @@ class Build {
     std::vector<std::string> typeList_;
     CrawlLists lists_;
     std::string startFolder_;
-    // A reference met before in the same folder is not resolved again: its full path, and
-    // its position when it is packed.
+    // A reference met before in the same folder is not resolved again: its position when it
+    // is packed, otherwise its path relative to the start folder.
     struct Resolution {
-        std::string path;
-        std::optional<size_t> position;
+        static constexpr size_t kNotPacked = SIZE_MAX;
+        size_t position = kNotPacked;
+        std::string relative;
     };
-    std::unordered_map<std::string, Resolution> resolved_;
+    std::unordered_map<std::string, std::unordered_map<std::string, Resolution>> resolved_;
     std::unique_ptr<EntryPacker> packer_;
     size_t submitted_ = 0;  // entries before this position are submitted
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted

@@ -113,38 +113,40 @@ void Build::CheckStorableName(const std::string& key) {
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
-    // The same value in the same folder names the same file: look it up once.
-    std::string cacheKey;
-    cacheKey.reserve(pageFolder.size() + 1 + v.value.size());
-    cacheKey.append(pageFolder).append(1, '\0').append(v.value);
-    auto known = resolved_.find(cacheKey);
-    if (known == resolved_.end()) {
+    // The same value in the same folder names the same file: look it up once. Per folder,
+    // so that the folder is held once, and a packed file only as its position.
+    auto& inFolder = resolved_[pageFolder];
+    auto known = inFolder.find(v.value);
+    if (known == inFolder.end()) {
         Resolution r;
-        r.path = Trim(FullPath(UrlToPath(v.value), pageFolder));
+        std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
         std::string ext = ReferenceExtension(v.value);
-        if (InTypeList(typeList_, ext) && ctx_.fs.FileExists(r.path)) {
-            std::string key = UpperAscii(r.path);
+        if (InTypeList(typeList_, ext) && ctx_.fs.FileExists(path)) {
+            std::string key = UpperAscii(path);
             if (auto n = lists_.Find(key)) {
                 r.position = *n;
             } else {
-                if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(r.path, outputPath_)))
+                if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
                     throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(201), {outputPath_}));
                 CheckStorableName(key);
                 std::string e = UpperAscii(Trim(ext));
                 r.position = lists_.Add(key, e == ".HTM" || e == ".HTML");
             }
+        } else {
+            r.relative = RelativePath(startFolder_, path);
         }
-        known = resolved_.emplace(std::move(cacheKey), std::move(r)).first;
+        known = inFolder.emplace(v.value, std::move(r)).first;
     }
     const Resolution& r = known->second;
-    if (r.position) return "?" + std::to_string(*r.position + 1) + v.fragment;
+    if (r.position != Resolution::kNotPacked)
+        return "?" + std::to_string(r.position + 1) + v.fragment;
     // A CONTENT value that names no packed file (a description, a character set) is text,
     // not a reference: it stays exactly as it stands.
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
     if (strict_) unfollowed_.push_back(LowerAscii(scannedPage_) + ": " + v.value + v.fragment);
-    return RelativePath(startFolder_, r.path) + v.fragment;
+    return r.relative + v.fragment;
 }
 
 }  // namespace quobel
