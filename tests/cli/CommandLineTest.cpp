@@ -335,6 +335,8 @@ TEST_F(CommandLineTest, ListAndExtractReadFilesOnlyAndHonourTheDriveTable) {
     ASSERT_EQ(extract.code, 0) << extract.out;
     EXPECT_EQ(dir.Read("x/y/0002-INDEX.HTM"), "<p>");
     EXPECT_EQ(Quobel("--list 'R:\\site.qbk'", dir, drives).code, 1);
+}
+
 // With SOURCE_DATE_EPOCH two builds of one project are the same file byte for byte (the
 // member times and the build tag come from it); without it the build tag is drawn anew.
 TEST_F(CommandLineTest, SourceDateEpochMakesBuildsReproducible) {
