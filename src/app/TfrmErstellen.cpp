@@ -196,7 +196,8 @@ void TfrmErstellen::sbAusfuehrenClick() {
     const Texts& t = context_.texts;
     const std::string output = Trim(settings_.OutputFile);
     if (UpperAscii(Trim(ExtractFileExt(output))) == ".EXE") {
-        shell_.OpenDocument(output);
+        // A stand-alone output is a program (the reader with its book): run it.
+        shell_.StartProgram(output, "");
         return;
     }
     // The reader or the output may have been put in place or removed since the build.

@@ -48,12 +48,23 @@ std::string EscapeDesktopValue(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         switch (char c = s[i]) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case ' ': out += i == 0 ? "\\s" : " "; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case ' ':
+                out += i == 0 ? "\\s" : " ";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -81,10 +92,18 @@ std::string EscapeXml(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
                     out += c;
@@ -205,12 +224,29 @@ std::string ComposeDesktopEntry(const std::string& programHostPath, const std::s
     return text;
 }
 
+std::string ComposeReaderDesktopEntry(const std::string& readerHostPath) {
+    std::string text = "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Name=QbkView\n";
+    text += "Comment=Reads Quobel books\n";
+    text += "Exec=" + EscapeDesktopValue(QuoteExecArgument(readerHostPath) + " %f") + "\n";
+    text += "Icon=text-html\n";
+    text += "Terminal=false\n";
+    text += std::string("MimeType=") + kBookMimeType + ";\n";
+    text += "Categories=Office;Viewer;\n";
+    return text;
+}
+
 std::string ComposeMimePackage(const std::string& typeName) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     text += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     text += std::string("    <mime-type type=\"") + kProjectMimeType + "\">\n";
     text += "        <comment>" + EscapeXml(typeName) + "</comment>\n";
     text += "        <glob pattern=\"*.qbp\"/>\n";
+    text += "    </mime-type>\n";
+    text += std::string("    <mime-type type=\"") + kBookMimeType + "\">\n";
+    text += "        <comment>Quobel book</comment>\n";
+    text += "        <glob pattern=\"*.qbk\"/>\n";
     text += "    </mime-type>\n";
     text += "</mime-info>\n";
     return text;
@@ -226,11 +262,18 @@ bool RegisterDesktopEntry(const std::string& dataFolder, const std::string& prog
         const std::string mime = base + "/mime";
         Outcome desktop = EnsureFile(applications, kDesktopFileName,
                                      ComposeDesktopEntry(programHostPath, typeName));
+        const size_t slash = programHostPath.find_last_of('/');
+        const std::string reader =
+            (slash == std::string::npos ? std::string() : programHostPath.substr(0, slash + 1)) +
+            "QbkView.exe";
+        Outcome readerEntry =
+            EnsureFile(applications, "qbkview.desktop", ComposeReaderDesktopEntry(reader));
         Outcome package =
             EnsureFile(mime + "/packages", kMimePackageName, ComposeMimePackage(typeName));
         if (package.written) RunQuietly({"update-mime-database", mime});
-        if (desktop.written) RunQuietly({"update-desktop-database", applications});
-        return desktop.present && package.present;
+        if (desktop.written || readerEntry.written)
+            RunQuietly({"update-desktop-database", applications});
+        return desktop.present && readerEntry.present && package.present;
     } catch (...) {
         return false;
     }

@@ -255,7 +255,11 @@ class BuildWindowTest : public QObject {
         QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
         QVERIFY(world.dir.Read("out/site.exe").rfind("MZ-reader", 0) == 0);
         QTest::mouseClick(w->BuildWindow()->sbAusfuehren, Qt::LeftButton);
-        QCOMPARE(world.shell.documents, std::vector<std::string>{output});
+        // The output is a program: it is started, not handed to the desktop.
+        QVERIFY(world.shell.documents.empty());
+        QCOMPARE(int(world.shell.programs.size()), 1);
+        QCOMPARE(world.shell.programs[0].first, output);
+        QCOMPARE(world.shell.programs[0].second, std::string());
     }
 
     void missingStartPage() {

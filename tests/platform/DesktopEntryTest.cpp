@@ -21,7 +21,7 @@ using test::TempDir;
 
 // Sets or clears an environment variable and puts the old value back at the end.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -36,7 +36,7 @@ public:
             unsetenv(name_.c_str());
     }
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
@@ -92,13 +92,13 @@ std::set<std::string> FolderEntries(const std::string& folder) {
 
 // PATH holds only stand-ins for the two cache tools, which log how they were called.
 class DesktopEntryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string log = tmp_.path() + "/tools.log";
         for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
-            std::string script = tmp_.Write(std::string("bin/") + tool,
-                                            std::string("#!/bin/sh\necho \"") + tool +
-                                                " $*\" >> '" + log + "'\necho noise\n");
+            std::string script =
+                tmp_.Write(std::string("bin/") + tool, std::string("#!/bin/sh\necho \"") + tool +
+                                                           " $*\" >> '" + log + "'\necho noise\n");
             std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         }
         path_.emplace("PATH", (tmp_.path() + "/bin").c_str());
@@ -153,8 +153,16 @@ TEST_F(DesktopEntryTest, FreshFolderGetsBothFilesAndTheCachesAreRefreshed) {
               std::string::npos)
         << xml;
 
+    // Books open with the reader program beside quobel.
+    ParsedEntry reader = ParseDesktopEntry(tmp_.Read("share/applications/qbkview.desktop"));
+    EXPECT_EQ(reader.keys["Exec"], "/usr/local/bin/QbkView.exe %f");
+    EXPECT_EQ(reader.keys["MimeType"], "application/x-quobel-book;");
+    EXPECT_NE(xml.find("<mime-type type=\"application/x-quobel-book\">"), std::string::npos);
+    EXPECT_NE(xml.find("<glob pattern=\"*.qbk\"/>"), std::string::npos);
+
     // Only the targets remain: the temporary files were renamed, not left beside them.
-    EXPECT_EQ(FolderEntries(data_ + "/applications"), std::set<std::string>{"quobel.desktop"});
+    EXPECT_EQ(FolderEntries(data_ + "/applications"),
+              (std::set<std::string>{"qbkview.desktop", "quobel.desktop"}));
     EXPECT_EQ(FolderEntries(data_ + "/mime/packages"), std::set<std::string>{"quobel.xml"});
     EXPECT_EQ(TakeToolLog(), MimeToolCall() + DesktopToolCall());
 }

@@ -1,0 +1,85 @@
+// Serving entries to the engine, and keeping everything outside the container away.
+#include "reader/EntryScheme.h"
+
+#include <QBuffer>
+#include <QUrlQuery>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+#include "reader/Book.h"
+
+namespace qbkview {
+
+void RegisterEntryScheme() {
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    // A standard, secure scheme: qbk://book is one origin, so the pages use one another
+    // (style sheets, images, frames, scripts) as pages of one web site do. Not a local
+    // scheme: the engine would give every local document an origin of its own.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl EntryUrl(size_t n, const QString& fragment) {
+    QUrl url;
+    url.setScheme(kScheme);
+    url.setHost(kHost);
+    url.setPath("/");
+    url.setQuery(QString::number(n));
+    if (!fragment.isEmpty()) url.setFragment(fragment);
+    return url;
+}
+
+size_t EntryOf(const QUrl& url, size_t entryCount) {
+    if (url.scheme() != kScheme || (url.path() != "/" && !url.path().isEmpty())) return 0;
+    const QString q = url.query();
+    if (q.isEmpty() || q.size() > 9) return 0;
+    bool ok = false;
+    const qulonglong n = q.toULongLong(&ok);
+    return ok && n >= 1 && n <= entryCount ? static_cast<size_t>(n) : 0;
+}
+
+EntrySchemeHandler::EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), book_(book) {}
+
+void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QUrl url = job->requestUrl();
+    auto reply = [job](const QByteArray& type, QByteArray data) {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(std::move(data));
+        job->reply(type, buffer);
+    };
+    if (url.path() == "/search" && searchPage) {
+        reply("text/html;charset=utf-8",
+              searchPage(QUrlQuery(url).queryItemValue("q", QUrl::FullyDecoded)));
+        return;
+    }
+    const size_t n = EntryOf(url, book_.Entries().size());
+    QString damage;
+    if (n) {
+        try {
+            const std::string member = book_.ReadMember(n, kMemberLimit);
+            reply(QByteArray::fromStdString(ContentTypeOfEntry(book_.Entry(n).name)),
+                  QByteArray(member.data(), static_cast<qsizetype>(member.size())));
+            return;
+        } catch (const quobel::ContainerError& e) {
+            damage = QString::fromUtf8(e.what());
+            qWarning("qbkview: %s", e.what());
+        }
+    }
+    const QString text = notFoundText ? notFoundText() : QStringLiteral("Not found");
+    QString body = "<p>" + text.toHtmlEscaped() + "</p>";
+    if (!damage.isEmpty()) body += "<p>" + damage.toHtmlEscaped() + "</p>";
+    reply("text/html;charset=utf-8", ("<!DOCTYPE html><html><head><title>" + text.toHtmlEscaped() +
+                                      "</title></head><body>" + body + "</body></html>")
+                                         .toUtf8());
+}
+
+void ContainerOnlyInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    const QString scheme = info.requestUrl().scheme();
+    // data: and blob: hold what the page itself made; nothing else may be fetched.
+    if (scheme != kScheme && scheme != "data" && scheme != "blob") info.block(true);
+}
+
+}  // namespace qbkview

@@ -1,0 +1,51 @@
+// The "qbk:" URL scheme: qbk://book/?n serves entry n of the open container, unpacked when
+// the engine asks for it, so that the packed pages' "?n" and "?n#frag" references resolve
+// as written. qbk://book/search?q=... serves the full-text search's result page.
+#pragma once
+
+#include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
+#include <functional>
+
+#include "build/ContainerReader.h"
+
+namespace qbkview {
+
+inline constexpr char kScheme[] = "qbk";
+inline constexpr char kHost[] = "book";
+
+// Registers the scheme with the engine; must run before the QApplication exists.
+void RegisterEntryScheme();
+QUrl EntryUrl(size_t n, const QString& fragment = {});
+// The entry number a qbk URL names, or 0 (not an entry URL, or a number out of range).
+size_t EntryOf(const QUrl& url, size_t entryCount);
+
+class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+  public:
+    // A member larger than this is not handed to the engine.
+    static constexpr uint64_t kMemberLimit = 256u << 20;
+
+    EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent = nullptr);
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+    // Texts of the reader's own pages; the language can change while the book is open.
+    std::function<QString()> notFoundText;
+    // Answers qbk://book/search?q=...: the result page's HTML.
+    std::function<QByteArray(const QString& query)> searchPage;
+
+  private:
+    const quobel::ContainerReader& book_;
+};
+
+// Lets the page reach nothing but its container: every request for another scheme is
+// blocked (links to web addresses are handled before they become requests).
+class ContainerOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+  public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
+}  // namespace qbkview

@@ -1,0 +1,130 @@
+// Command line, container opening, start password and the first page.
+#include "reader/ReaderApp.h"
+
+#include <sys/stat.h>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "build/ContainerReader.h"
+#include "platform/HostFileSystem.h"
+#include "reader/Book.h"
+#include "reader/EntryScheme.h"
+#include "reader/ReaderTexts.h"
+#include "reader/ReaderWindow.h"
+
+namespace qbkview {
+
+ReaderArguments ParseReaderArguments(const QStringList& args) {
+    ReaderArguments r;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--help" || a == "-h")
+            r.help = true;
+        else if (a == "--check")
+            r.check = true;
+        else if (a.startsWith('!'))
+            r.helpTopic = a.toStdString();
+        else if (a.startsWith("--"))
+            r.error = "unknown option " + a.toStdString();
+        else if (r.container.empty())
+            r.container = a.toStdString();
+        else
+            r.error = "more than one book named";
+    }
+    return r;
+}
+
+std::string HostPathOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return path;
+    const bool windowsForm =
+        path.find('\\') != std::string::npos ||
+        (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+    if (!windowsForm) return path;
+    auto fs = quobel::HostFileSystem::FromEnvironment();
+    auto host = fs->ToHost(path);
+    return host ? *host : path;
+}
+
+namespace {
+
+void Report(const QString& title, const QString& message, bool quiet) {
+    std::fprintf(stderr, "qbkview: %s\n", message.toLocal8Bit().constData());
+    if (!quiet) QMessageBox::critical(nullptr, title, message);
+}
+
+}  // namespace
+
+OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
+    OpenResult result;
+    const bool own = args.container.empty();
+    const std::string path =
+        own ? QApplication::applicationFilePath().toStdString() : HostPathOf(args.container);
+    const QString shown = own ? QString("QbkView") : QString::fromStdString(args.container);
+    std::shared_ptr<quobel::ContainerReader> book;
+    try {
+        book = std::make_shared<quobel::ContainerReader>(
+            std::make_shared<quobel::HostRandomAccessFile>(path));
+    } catch (const quobel::ContainerError& e) {
+        result.exitCode = 1;
+        result.error = QString("The book '%1' cannot be opened: %2").arg(shown, e.what());
+        if (own) {
+            // The reader alone (nothing after its image) is not a damaged book.
+            bool appended = false;
+            try {
+                quobel::HostRandomAccessFile self(path);
+                const uint64_t end = quobel::ExecutableImageEnd(self);
+                appended = end > 0 && end < self.Size();
+            } catch (const quobel::ContainerError&) {
+            }
+            if (!appended)
+                result.error = QString("No book is appended to this program.\n\n%1").arg(kUsage);
+        }
+        Report("QbkView", result.error, quiet);
+        return result;
+    }
+    if (args.check) {
+        try {
+            for (size_t n = 1; n <= book->Entries().size(); ++n) book->VerifyEntry(n);
+        } catch (const quobel::ContainerError& e) {
+            result.exitCode = 1;
+            result.error = QString("The book '%1' cannot be opened: %2").arg(shown, e.what());
+            Report("QbkView", result.error, quiet);
+            return result;
+        }
+    }
+    const BookSettings settings = ParseBookSettings(book->SettingsBlock());
+    const QString title =
+        own ? Text(settings.language, T::Title) : QFileInfo(shown).completeBaseName();
+
+    if (settings.startEntry > book->Entries().size()) {
+        result.exitCode = 1;
+        result.error = QString("The book '%1' cannot be opened: it has no start page (entry %2)")
+                           .arg(shown)
+                           .arg(settings.startEntry);
+        Report(title, result.error, quiet);
+        return result;
+    }
+    if (settings.startPasswordOn &&
+        !AskPassword(nullptr, title, Text(settings.language, T::StartPassword),
+                     settings.startPassword)) {
+        result.exitCode = 1;
+        result.error = Text(settings.language, T::WrongPassword);
+        Report(title, result.error, quiet);
+        return result;
+    }
+
+    QUrl start;
+    if (auto help = ParseHelpArgument(args.helpTopic)) {
+        // A help topic names its page; an unknown topic shows the start page.
+        if (size_t n = TopicEntry(book->Entries(), help->topic))
+            start = EntryUrl(n, QString::fromStdString(help->anchor));
+    }
+    result.window = std::make_unique<ReaderWindow>(book, settings, title);
+    result.window->Open(start);
+    return result;
+}
+
+}  // namespace qbkview

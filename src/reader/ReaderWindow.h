@@ -1,0 +1,133 @@
+// The reader's main window: one WebEngine view on the book's entries, framed by the menu
+// bar, navigation bar and status bar the book asks for, with its restrictions applied to
+// actions, context menu and keys, the full-text search and the end password.
+#pragma once
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "build/ContainerReader.h"
+#include "reader/Book.h"
+#include "reader/SearchIndex.h"
+
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class QWebEngineProfile;
+class QWebEngineView;
+class QActionGroup;
+
+namespace qbkview {
+
+class EntrySchemeHandler;
+class ContainerOnlyInterceptor;
+class ReaderWindow;
+
+// Whether a page action may appear in the context menu under the book's restrictions.
+// Actions that open other windows, show the source or save files are never offered.
+bool ContextActionAllowed(QWebEnginePage::WebAction action, const BookSettings& s);
+
+class ReaderPage : public QWebEnginePage {
+    Q_OBJECT
+  public:
+    ReaderPage(QWebEngineProfile* profile, ReaderWindow& window);
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+  private:
+    ReaderWindow& window_;
+};
+
+class ReaderWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book, const BookSettings& settings,
+                 const QString& bookName, QWidget* parent = nullptr);
+    ~ReaderWindow() override;
+
+    // Loads the start page (or url) and sizes and shows the window as the book says.
+    void Open(const QUrl& url);
+    void SetLanguage(int language);
+    int Language() const { return language_; }
+    const BookSettings& Settings() const { return settings_; }
+    const quobel::ContainerReader& Book() const { return *book_; }
+    QWebEngineView* View() const { return view_; }
+    const SearchIndex& Index() const { return *index_; }
+
+    // The full-text search: its result page in the frame SearchTargetFrame names, or in
+    // the whole window when there is none.
+    void RunSearch(const QString& query);
+    void FindOnPage(const QString& text);
+    // Entry n of a type the engine does not show: written to a private folder and opened
+    // by the desktop's program, after asking unless the book says otherwise.
+    void OpenExtra(size_t n);
+    void OpenExternalLink(const QUrl& url);
+
+    // The shell's "open" (a test replaces it); the question before opening an extra file.
+    std::function<bool(const QUrl&)> openExternally;
+    std::function<bool(const QString& fileName)> confirmOpen;
+
+  Q_SIGNALS:
+    void IndexReady();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildActions();
+    void BuildBars();
+    void Retranslate();
+    void ShowContextMenu(const QPoint& pos);
+    void StartIndexing();
+    QByteArray SearchPage(const QString& query) const;
+    bool KeyRestricted(const QKeyEvent& key) const;
+
+    std::shared_ptr<const quobel::ContainerReader> book_;
+    BookSettings settings_;
+    QString bookName_;
+    int language_ = 0;
+    QWebEngineProfile* profile_ = nullptr;
+    ReaderPage* page_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    EntrySchemeHandler* handler_ = nullptr;
+    ContainerOnlyInterceptor* interceptor_ = nullptr;
+    QUrl home_;
+
+    QMenu* menFile_ = nullptr;
+    QMenu* menEdit_ = nullptr;
+    QMenu* menGo_ = nullptr;
+    QMenu* menLanguage_ = nullptr;
+    QAction *actPrint_ = nullptr, *actClose_ = nullptr, *actCopy_ = nullptr,
+            *actSelectAll_ = nullptr, *actFind_ = nullptr, *actBack_ = nullptr,
+            *actForward_ = nullptr, *actHome_ = nullptr, *actSearch_ = nullptr;
+    QActionGroup* languages_ = nullptr;
+    QToolBar* tbNavigation_ = nullptr;
+    QToolBar* tbFind_ = nullptr;
+    QLineEdit* edFind_ = nullptr;
+    QToolBar* tbSearch_ = nullptr;
+    QLineEdit* edSearch_ = nullptr;
+    QLabel* lblBrandMark_ = nullptr;
+    QToolButton* btnClose_ = nullptr;
+
+    std::unique_ptr<SearchIndex> index_;
+    std::atomic<bool> stopIndexing_{false};
+    std::thread indexer_;
+    bool indexStarted_ = false;
+    std::unique_ptr<QTemporaryDir> extraFolder_;
+    bool closeConfirmed_ = false;
+};
+
+// Asks for a password in a modal dialog; true when the trimmed answer matches.
+bool AskPassword(QWidget* parent, const QString& title, const QString& prompt,
+                 const std::string& expected);
+
+}  // namespace qbkview

@@ -1,0 +1,658 @@
+// Reader tests: real WebEngine offscreen, books built by the real quobel.
+#include "ReaderTest.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+
+#include "reader/ReaderApp.h"
+#include "reader/ReaderWindow.h"
+
+namespace qbkview::test {
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QVariant Js(ReaderWindow& w, const QString& script) {
+    QVariant result;
+    bool done = false;
+    w.View()->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    WaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+bool WaitForTitle(ReaderWindow& w, const QString& title) {
+    return WaitFor([&] {
+        return w.View()->page()->title() == title &&
+               Js(w, "document.readyState").toString() == "complete";
+    });
+}
+
+// A real click on the first link whose text is text (scrolled into view first).
+bool ClickLink(ReaderWindow& w, const QString& text, const QString& frameExpr = "window") {
+    const QVariant r =
+        Js(w, QString("(function(){var win=%1; var a=Array.from(win.document.querySelectorAll('a'))"
+                      ".find(function(a){return a.textContent.trim()===%2;}); if(!a) return null;"
+                      "a.scrollIntoView(); var r=a.getBoundingClientRect(); var x=r.left+r.width/2,"
+                      "y=r.top+r.height/2; if(win.frameElement){var f=win.frameElement"
+                      ".getBoundingClientRect(); x+=f.left; y+=f.top;} return [x,y];})()")
+                  .arg(frameExpr, "'" + text + "'"));
+    const QVariantList xy = r.toList();
+    QWidget* target = w.View()->focusProxy();
+    if (xy.size() != 2 || !target) return false;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    return true;
+}
+
+void Press(ReaderWindow& w, int key, Qt::KeyboardModifiers mods = {}) {
+    QWidget* target = w.View()->focusProxy();
+    target->setFocus();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+}
+
+// Answers the next modal dialogs in turn, as a person would: each step gets the dialog.
+class ModalAnswers : public QObject {
+  public:
+    explicit ModalAnswers(std::vector<std::function<void(QWidget*)>> steps)
+        : steps_(std::move(steps)) {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == last_ || next_ >= steps_.size()) return;
+            last_ = modal;
+            steps_[next_++](modal);
+        });
+        timer_.start();
+    }
+    size_t answered() const { return next_; }
+
+  private:
+    std::vector<std::function<void(QWidget*)>> steps_;
+    size_t next_ = 0;
+    QWidget* last_ = nullptr;
+    QTimer timer_;
+};
+
+std::function<void(QWidget*)> TypeAndEnter(const QString& text) {
+    return [text](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>();
+        if (edit) QTest::keyClicks(edit, text);
+        QTest::keyClick(edit ? static_cast<QWidget*>(edit) : dialog, Qt::Key_Return);
+    };
+}
+std::function<void(QWidget*)> PressEnter() {
+    return [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); };
+}
+
+OpenResult Open(const QStringList& args) {
+    QStringList argv{"qbkview"};
+    argv << args;
+    return OpenBook(ParseReaderArguments(argv), true);
+}
+
+struct Run {
+    int code;
+    QString out, err;
+};
+Run RunProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+}  // namespace
+
+QString ReaderTest::Build(const QString& site, const QString& start, const QString& name,
+                          const QStringList& fields) {
+    const QString dir = QString::fromStdString(dir_->path());
+    const QString project = dir + "/" + name + ".qbp";
+    QFile::remove(project);
+    const QString out = dir + "/" + name + (fields.contains("OutputType=0") ? ".exe" : ".qbk");
+    QStringList set{"--set",
+                    "StartFile=" + site + "/" + start,
+                    "OutputFile=" + out,
+                    "OutputType=1",
+                    "BrandMarkFile=" + QString(QUOBEL_BUILD_DIR) + "/Branding/qmark.gif",
+                    "FullTextSearch=0"};
+    set << fields << project;
+    const Run s = RunProgram(QUOBEL_EXE, set);
+    if (s.code != 0) qWarning("%s", qPrintable(s.err));
+    QFile::remove(out);
+    const Run b = RunProgram(QUOBEL_EXE, {"/c", project, "--console"});
+    if (b.code != 0) qWarning("%s", qPrintable(b.err));
+    return b.code == 0 && QFile::exists(out) ? out : QString();
+}
+
+void ReaderTest::initTestCase() {
+    dir_ = std::make_unique<quobel::test::TempDir>();
+    qputenv("QUOBEL_CONFIG_DIR", QByteArray::fromStdString(dir_->path() + "/config"));
+    demo_ = Build(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site", "index.htm", "demo", {});
+    QVERIFY(QFile::exists(demo_));
+
+    // A small site: a chain of pages whose last one alone holds some words, accented words
+    // of three languages, a frame set, a refresh page and two help topics.
+    const std::string utf8 = "<meta charset=\"utf-8\">";
+    // Standards mode: a style sheet served with any other type than text/css is ignored.
+    dir_->Write(
+        "site/index.htm",
+        "<!DOCTYPE html><html><head><title>Fixture home</title><link rel=stylesheet href=style.css>"
+        "</head><body><p>Start here.</p><a href=level1.htm>Level one</a> "
+        "<a href=frames.htm>Frames</a> <a href=refresh.htm>Refresh</a> "
+        "<a href=topic20.htm>Topic</a> <a href=TOPIC4.HTML>Topic four</a></body></html>");
+    dir_->Write("site/style.css", "body { background-color: rgb(1, 2, 3); color: white }\n");
+    dir_->Write("site/level1.htm", "<title>Level one</title><a href=level2.htm>Level two</a>");
+    dir_->Write("site/level2.htm", "<title>Level two</title><a href=sub/deep.htm>Deep</a>");
+    dir_->Write(
+        "site/sub/deep.htm",
+        "<html><head>" + utf8 +
+            "<title>Deep page</title></head><body>"
+            "<p>The zebrafish swims in the caf\xc3\xa9 on the Stra\xc3\x9f"
+            "e of "
+            "M\xc3\xbcller, near K\xc4\xb1r\xc4\xb1kkale. Zebrafish again.</p></body></html>");
+    dir_->Write("site/frames.htm",
+                "<title>Frames</title><frameset cols=\"30%,*\"><frame src=nav.htm name=nav>"
+                "<frame src=level1.htm name=main></frameset>");
+    dir_->Write("site/nav.htm", "<title>Nav</title><p>Navigation</p>");
+    dir_->Write("site/refresh.htm",
+                "<html><head><title>Refresh</title><meta http-equiv=\"refresh\" "
+                "content=\"1; URL=level2.htm\"></head><body>moving on</body></html>");
+    dir_->Write("site/topic20.htm",
+                "<title>Topic twenty</title><div style=\"height:4000px\">top</div>"
+                "<h2 id=sec>Section</h2><div style=\"height:4000px\"></div>");
+    dir_->Write("site/TOPIC4.HTML", "<title>Topic four</title>four");
+    site_ = QString::fromStdString(dir_->path()) + "/site";
+}
+
+void ReaderTest::startPageAndPagesTwoLinksDeepWithImagesAndStyles() {
+    OpenResult r = Open({demo_});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Quobel demo - Home"));
+    // The style sheet applies (computed style, not only the markup) and the images load.
+    QCOMPARE(Js(w, "getComputedStyle(document.body).backgroundColor").toString(),
+             QString("rgb(250, 247, 240)"));
+    QCOMPARE(Js(w, "getComputedStyle(document.querySelector('h1')).color").toString(),
+             QString("rgb(29, 53, 87)"));
+    QVERIFY(WaitFor([&] {
+        return Js(w, "document.images[0].complete && document.images[0].naturalWidth").toInt() > 0;
+    }));
+
+    QVERIFY(ClickLink(w, "About us"));
+    QVERIFY(WaitForTitle(w, "Quobel demo - About us"));
+    QCOMPARE(Js(w, "getComputedStyle(document.querySelector('h2')).color").toString(),
+             QString("rgb(42, 157, 143)"));
+    // The page is ISO-8859-1 and says so; its accented letters arrive as such.
+    QVERIFY(Js(w, "document.body.innerText").toString().contains(QString::fromUtf8("café")));
+    QVERIFY(ClickLink(w, "gallery"));
+    QVERIFY(WaitForTitle(w, "Quobel demo - Gallery"));
+    QVERIFY(WaitFor([&] {
+        return Js(w,
+                  "Array.from(document.images).every(function(i){return i.complete && "
+                  "i.naturalWidth>0;})")
+            .toBool();
+    }));
+    QCOMPARE(Js(w, "document.images.length").toInt(), 3);
+    QVERIFY(ClickLink(w, "About us"));
+    QVERIFY(WaitForTitle(w, "Quobel demo - About us"));
+
+    // Back, Forward and Home act on the history.
+    QAction* back = w.findChild<QAction*>("actBack");
+    QVERIFY(back->isEnabled());
+    back->trigger();
+    QVERIFY(WaitForTitle(w, "Quobel demo - Gallery"));
+    w.findChild<QAction*>("actHome")->trigger();
+    QVERIFY(WaitForTitle(w, "Quobel demo - Home"));
+
+    // Entries that do not exist get the reader's own page.
+    w.View()->load(QUrl("qbk://book/?999"));
+    QVERIFY(WaitForTitle(w, "This page is not in the book."));
+}
+
+void ReaderTest::frameSetLoadsItsFramesAndRefreshMovesOn() {
+    const QString book = Build(site_, "index.htm", "fixture", {});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Fixture home"));
+    QCOMPARE(Js(w, "document.compatMode").toString(), QString("CSS1Compat"));
+    QCOMPARE(Js(w, "getComputedStyle(document.body).backgroundColor").toString(),
+             QString("rgb(1, 2, 3)"));
+    QVERIFY(ClickLink(w, "Frames"));
+    QVERIFY(WaitForTitle(w, "Frames"));
+    QVERIFY(WaitFor([&] {
+        return Js(w,
+                  "window.frames.length==2 && frames[0].document.title=='Nav' && "
+                  "frames[1].document.title=='Level one'")
+            .toBool();
+    }));
+    // A link inside a frame loads in that frame.
+    QVERIFY(ClickLink(w, "Level two", "frames[1]"));
+    QVERIFY(WaitFor([&] { return Js(w, "frames[1].document.title").toString() == "Level two"; }));
+    QCOMPARE(w.View()->page()->title(), QString("Frames"));
+
+    w.findChild<QAction*>("actHome")->trigger();
+    QVERIFY(WaitForTitle(w, "Fixture home"));
+    // The page reaches its container and nothing else: not the disk, not the web.
+    auto probe = [&](const QString& src) {
+        Js(w,
+           "window.probe='wait'; var i=new Image(); i.onload=function(){window.probe='loaded'};"
+           "i.onerror=function(){window.probe='blocked'}; i.src='" +
+               src + "'; 0");
+        WaitFor([&] { return Js(w, "window.probe").toString() != "wait"; }, 5000);
+        return Js(w, "window.probe").toString();
+    };
+    QCOMPARE(probe("file://" + QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site/images/logo.gif"),
+             QString("blocked"));
+    QCOMPARE(probe(QString("qbk://book/?1")), QString("loaded"));  // the brand mark
+    QVERIFY(ClickLink(w, "Refresh"));
+    QVERIFY(WaitForTitle(w, "Level two"));
+}
+
+void ReaderTest::optionsChangeWhatTheyShould_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("menu bar shown") << QStringList{} << "menuBar" << true;
+    QTest::newRow("menu bar hidden") << QStringList{"MenuBar=1"} << "menuBar" << false;
+    QTest::newRow("navigation bar hidden") << QStringList{"NavBar=1"} << "navBar" << false;
+    QTest::newRow("status bar hidden") << QStringList{"StatusBar=1"} << "statusBar" << false;
+    QTest::newRow("status bar shows the link") << QStringList{} << "statusLink" << true;
+    QTest::newRow("brand mark at the bar's end") << QStringList{} << "brandMark" << true;
+    QTest::newRow("no brand mark")
+        << QStringList{"BrandMarkFile=/nonexistent/mark.gif"} << "brandMark" << false;
+    QTest::newRow("special size") << QStringList{"WindowMode=2", "WindowWidth=640",
+                                                 "WindowHeight=480"}
+                                  << "size" << true;
+    QTest::newRow("maximized") << QStringList{"WindowMode=1"} << "maximized" << true;
+    QTest::newRow("fixed border") << QStringList{"FixedBorder=0"} << "fixed" << true;
+    QTest::newRow("sizeable border") << QStringList{"FixedBorder=1"} << "fixed" << false;
+    QTest::newRow("no border") << QStringList{"WindowBorder=1"} << "frameless" << true;
+    QTest::newRow("with border") << QStringList{"WindowBorder=0"} << "frameless" << false;
+    QTest::newRow("extra close button") << QStringList{"CloseButton=0"} << "closeButton" << true;
+    QTest::newRow("no extra close button")
+        << QStringList{"CloseButton=1"} << "closeButton" << false;
+    QTest::newRow("copy allowed") << QStringList{} << "copy" << true;
+    QTest::newRow("copy refused") << QStringList{"NoCopy=1"} << "copy" << false;
+    QTest::newRow("find allowed") << QStringList{} << "find" << true;
+    QTest::newRow("find refused") << QStringList{"NoSearch=1"} << "find" << false;
+    QTest::newRow("print allowed") << QStringList{} << "print" << true;
+    QTest::newRow("print refused") << QStringList{"NoPrint=1"} << "print" << false;
+    QTest::newRow("external links open") << QStringList{} << "external" << true;
+    QTest::newRow("external links refused")
+        << QStringList{"NoExternalLinks=1"} << "external" << false;
+    QTest::newRow("save image refused") << QStringList{"NoSaveImage=1"} << "saveImage" << false;
+    QTest::newRow("save image allowed") << QStringList{"NoSaveImage=0"} << "saveImage" << true;
+    QTest::newRow("PrintScreen passes") << QStringList{} << "printScreen" << true;
+    QTest::newRow("PrintScreen refused")
+        << QStringList{"NoPrintScreen=1"} << "printScreen" << false;
+    QTest::newRow("language menu") << QStringList{"LanguageMenu=1"} << "languageMenu" << true;
+    QTest::newRow("no language menu") << QStringList{"LanguageMenu=0"} << "languageMenu" << false;
+    QTest::newRow("Turkish texts") << QStringList{"OutputLanguage=11"} << "turkish" << true;
+    QTest::newRow("full-text search offered") << QStringList{} << "fullText" << true;
+    QTest::newRow("full-text search not offered")
+        << QStringList{"FullTextSearch=1"} << "fullText" << false;
+}
+
+void ReaderTest::optionsChangeWhatTheyShould() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, check);
+    QFETCH(bool, expected);
+    const QString book =
+        Build(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site", "index.htm", "options", fields);
+    QVERIFY(!book.isEmpty());
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitForTitle(w, "Quobel demo - Home"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+
+    bool actual = false;
+    if (check == "menuBar") {
+        actual = w.menuBar()->isVisible();
+    } else if (check == "navBar") {
+        actual = w.findChild<QToolBar*>("tbNavigation")->isVisible();
+    } else if (check == "statusBar") {
+        actual = w.statusBar()->isVisible();
+    } else if (check == "statusLink") {
+        const QVariantList xy =
+            Js(w,
+               "(function(){var a=Array.from(document.querySelectorAll('a')).find("
+               "function(a){return a.textContent.trim()==='Gallery';});var r="
+               "a.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                .toList();
+        QTest::mouseMove(w.View()->focusProxy(), QPoint(xy[0].toInt(), xy[1].toInt()));
+        actual = WaitFor([&] { return w.statusBar()->currentMessage() == "GALLERY.HTM"; }, 5000);
+    } else if (check == "brandMark") {
+        auto* mark = w.findChild<QLabel*>("lblBrandMark");
+        actual = mark->isVisible() && !mark->pixmap().isNull() && mark->pixmap().width() <= 40 &&
+                 mark->pixmap().height() <= 25;
+    } else if (check == "size") {
+        actual = w.size() == QSize(640, 480);
+    } else if (check == "maximized") {
+        actual = w.windowState().testFlag(Qt::WindowMaximized);
+    } else if (check == "fixed") {
+        actual = w.minimumSize() == w.maximumSize();
+    } else if (check == "frameless") {
+        actual = w.windowFlags().testFlag(Qt::FramelessWindowHint);
+    } else if (check == "closeButton") {
+        auto* button = w.findChild<QToolButton*>("btnClose");
+        actual = button && button->isVisible();
+        if (button) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(WaitFor([&] { return !w.isVisible(); }));
+        }
+    } else if (check == "copy") {
+        QApplication::clipboard()->setText("before");
+        Press(w, Qt::Key_A, Qt::ControlModifier);
+        Press(w, Qt::Key_C, Qt::ControlModifier);
+        WaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 3000);
+        actual = QApplication::clipboard()->text().contains("Welcome to the Quobel demo");
+        QCOMPARE(w.findChild<QAction*>("actCopy")->isEnabled(), expected);
+    } else if (check == "find") {
+        Press(w, Qt::Key_F, Qt::ControlModifier);
+        actual = WaitFor([&] { return w.findChild<QToolBar*>("tbFind")->isVisible(); }, 2000);
+        QCOMPARE(w.findChild<QAction*>("actFind")->isEnabled(), expected);
+    } else if (check == "print") {
+        actual = w.findChild<QAction*>("actPrint")->isEnabled();
+        // The page's own print() is refused as well.
+        QCOMPARE(Js(w, "String(window.print).indexOf('native code') >= 0").toBool(), expected);
+    } else if (check == "external") {
+        QVERIFY(ClickLink(w, "example.org"));
+        actual = WaitFor([&] { return !opened.empty(); }, 3000);
+        if (actual) QCOMPARE(opened[0], QUrl("http://example.org/"));
+        QCOMPARE(w.View()->page()->title(), QString("Quobel demo - Home"));
+    } else if (check == "saveImage") {
+        actual = ContextActionAllowed(QWebEnginePage::DownloadImageToDisk, w.Settings());
+        QVERIFY(!ContextActionAllowed(QWebEnginePage::ViewSource, w.Settings()));
+        QVERIFY(!ContextActionAllowed(QWebEnginePage::SavePage, w.Settings()));
+    } else if (check == "printScreen") {
+        QWidget probe;
+        struct Counter : QObject {
+            int presses = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress) ++presses;
+                return false;
+            }
+        } counter;
+        probe.installEventFilter(&counter);
+        QTest::keyClick(&probe, Qt::Key_Print);
+        actual = counter.presses == 1;
+    } else if (check == "languageMenu") {
+        auto* menu = w.findChild<QMenu*>("menLanguage");
+        actual = menu != nullptr;
+        if (menu) {
+            QCOMPARE(menu->actions().size(), 12);
+            w.findChild<QAction*>("actLanguage1")->trigger();
+            QCOMPARE(w.findChild<QMenu*>("menFile")->title(), QString("&Datei"));
+            QCOMPARE(w.findChild<QAction*>("actBack")->text(), QString::fromUtf8("&Zurück"));
+        }
+    } else if (check == "turkish") {
+        actual = w.findChild<QMenu*>("menFile")->title() == "&Dosya" &&
+                 w.findChild<QAction*>("actHome")->text() == "&Ana sayfa";
+    } else if (check == "fullText") {
+        actual = w.findChild<QAction*>("actSearch")->isVisible();
+        Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(WaitFor([&] { return w.findChild<QToolBar*>("tbSearch")->isVisible(); }, 2000),
+                 expected);
+    } else {
+        QFAIL("unknown check");
+    }
+    QCOMPARE(actual, expected);
+}
+
+void ReaderTest::extraFilesOpenFromAPrivateFolder() {
+    for (bool withoutAsking : {true, false}) {
+        const QString book =
+            Build(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site", "index.htm", "extra",
+                  {withoutAsking ? "OpenWithoutAsking=1" : "OpenWithoutAsking=0"});
+        OpenResult r = Open({book});
+        QVERIFY(r.window);
+        ReaderWindow& w = *r.window;
+        QVERIFY(WaitForTitle(w, "Quobel demo - Home"));
+        std::vector<QUrl> opened;
+        int asked = 0;
+        w.openExternally = [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        w.confirmOpen = [&](const QString& name) {
+            ++asked;
+            return name == "CHIME.WAV" && false;  // the user says No
+        };
+        QVERIFY(ClickLink(w, "the door chime"));
+        if (!withoutAsking) {
+            QVERIFY(WaitFor([&] { return asked == 1; }, 5000));
+            QTest::qWait(200);
+            QVERIFY(opened.empty());
+            continue;
+        }
+        QVERIFY(WaitFor([&] { return !opened.empty(); }, 5000));
+        QCOMPARE(asked, 0);
+        const QString path = opened[0].toLocalFile();
+        QVERIFY(path.endsWith("-CHIME.WAV"));
+        QFile f(path),
+            original(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site/sounds/chime.wav");
+        QVERIFY(f.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original.readAll());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0077, 0u);  // the folder is private
+        QCOMPARE(w.View()->page()->title(), QString("Quobel demo - Home"));
+    }
+    // Entry names become safe file names: no folders, nothing hidden.
+    QCOMPARE(SafeEntryFileName(7, "../..\\evil .sh"), std::string("0007-.._.._evil_.sh"));
+    QCOMPARE(SafeEntryFileName(12, ""), std::string("0012-"));
+}
+
+void ReaderTest::startAndEndPasswords() {
+    const QString book =
+        Build(site_, "index.htm", "password",
+              {"StartPasswordOn=1", "StartPassword=Sesam", "EndPasswordOn=1", "EndPassword=Ende"});
+    {
+        ModalAnswers answers({TypeAndEnter("sesam")});  // wrong: case matters
+        OpenResult r = Open({book});
+        QVERIFY(!r.window);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.error, QString("The password is wrong."));
+        QCOMPARE(answers.answered(), size_t(1));
+    }
+    ModalAnswers answers(
+        {TypeAndEnter("Sesam"), TypeAndEnter("wrong"), PressEnter(), TypeAndEnter("Ende")});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Fixture home"));
+    // A wrong end password keeps the book open; the right one closes it.
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(w.close());
+    QCOMPARE(answers.answered(), size_t(4));
+}
+
+void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
+    const QString book = Build(site_, "index.htm", "search", {});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Fixture home"));
+    QVERIFY(WaitFor([&] { return w.Index().Ready(); }));
+    struct Case {
+        const char* query;
+        const char* found;  // the title listed first, or nothing
+        const char* hits;
+    } cases[] = {
+        {"unicorn", nullptr, nullptr},
+        {"zebrafish", "Deep page", "(2 hits)"},  // only on the page three links deep
+        {"cafe", "Deep page", "(1 hits)"},       // café typed without its accent
+        {"STRASSE", "Deep page", "(1 hits)"},    // Straße
+        {"muller", "Deep page", "(1 hits)"},     // Müller
+        {"kirikkale", "Deep page", "(1 hits)"},  // Kırıkkale, dotless i
+        {"navigation", "Nav", "(1 hits)"},
+    };
+    for (const Case& c : cases) {
+        auto* edit = w.findChild<QLineEdit*>("edSearch");
+        Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(WaitFor([&] { return edit->isVisible() && edit->hasFocus(); }, 3000));
+        edit->clear();
+        QTest::keyClicks(edit, c.query);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY2(WaitForTitle(w, QString("Search results for ") + c.query), c.query);
+        const QString text = Js(w, "document.body.innerText").toString();
+        if (!c.found) {
+            QVERIFY2(text.contains("No page contains these words."), qPrintable(text));
+            continue;
+        }
+        QCOMPARE(Js(w, "document.querySelector('li a').textContent").toString(), QString(c.found));
+        QVERIFY2(text.contains(c.hits), qPrintable(text));
+    }
+    // A result is a link to its page.
+    QVERIFY(ClickLink(w, "Nav"));
+    QVERIFY(WaitForTitle(w, "Nav"));
+
+    // With a target frame, the results replace that frame only.
+    const QString framed = Build(site_, "frames.htm", "searchframe", {"SearchTargetFrame=main"});
+    OpenResult f = Open({framed});
+    QVERIFY(f.window);
+    QVERIFY(WaitForTitle(*f.window, "Frames"));
+    QVERIFY(WaitFor([&] { return f.window->Index().Ready(); }));
+    f.window->RunSearch("zebrafish");
+    QVERIFY(WaitFor([&] {
+        return Js(*f.window, "frames[1].document.title").toString() ==
+               "Search results for zebrafish";
+    }));
+    QCOMPARE(f.window->View()->page()->title(), QString("Frames"));
+}
+
+void ReaderTest::helpTopicSelectsItsPage() {
+    const QString book = Build(site_, "index.htm", "HELP", {});
+    struct Case {
+        QString book;
+        QString topic;
+        QString title;
+        bool scrolled;
+    } cases[] = {
+        {book, "!1|2|3|20#sec", "Topic twenty", true},
+        {book, "!1|2|3|20", "Topic twenty", false},
+        {book, "!1|2|3|4", "Topic four", false},  // TOPIC4.HTML: .HTML and any case
+        {book, "!1|2|3|99", "Fixture home", false},
+        // A help file named in Windows form, as the authoring program names it.
+        {"Z:" + QString(book).replace('/', '\\'), "!1|2|3|20#sec", "Topic twenty", true},
+    };
+    for (const Case& c : cases) {
+        OpenResult r = Open({c.book, c.topic});
+        QVERIFY2(r.window, qPrintable(c.topic));
+        QVERIFY2(WaitForTitle(*r.window, c.title), qPrintable(c.topic));
+        if (c.scrolled)
+            QVERIFY(WaitFor([&] { return Js(*r.window, "window.scrollY").toInt() > 3000; }, 5000));
+        else
+            QCOMPARE(Js(*r.window, "window.scrollY").toInt(), 0);
+    }
+}
+
+void ReaderTest::programOpensQbkAndStandAloneExe() {
+    const QString exe = Build(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site", "index.htm",
+                              "book", {"OutputType=0"});
+    QVERIFY(exe.endsWith(".exe"));
+    QVERIFY(QFileInfo(exe).isExecutable());
+    struct Case {
+        QString program;
+        QStringList args;
+    } cases[] = {
+        {QBKVIEW_EXE, {"--check", demo_}},
+        {QBKVIEW_EXE, {"--check", exe}},
+        {exe, {"--check"}},
+    };
+    for (const Case& c : cases) {
+        const Run run = RunProgram(c.program, c.args);
+        QVERIFY2(run.code == 0, qPrintable(c.program + " " + c.args.join(' ') + ": " + run.err));
+        QCOMPARE(run.out.trimmed(), QString("Quobel demo - Home"));
+    }
+    // The reader alone has no book; wrong usage is told as such.
+    const Run alone = RunProgram(QBKVIEW_EXE, {"--check"});
+    QCOMPARE(alone.code, 1);
+    QVERIFY2(alone.err.contains("No book is appended to this program."), qPrintable(alone.err));
+    QCOMPARE(RunProgram(QBKVIEW_EXE, {"--bogus"}).code, 2);
+    QCOMPARE(RunProgram(QBKVIEW_EXE, {"--help"}).code, 0);
+}
+
+void ReaderTest::damagedBooksExitWithTheirMessage() {
+    QFile f(demo_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    const int tableOffset = good.mid(7, 10).toInt();
+    auto flipped = [&](int at) {
+        QByteArray b = good;
+        b[at] = static_cast<char>(b[at] ^ 0x20);
+        return b;
+    };
+    QByteArray outOfRange = good;
+    outOfRange.replace(7, 10, "0000000005");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"truncated", good.left(good.size() - 100), "The file is truncated"},
+        {"header", flipped(50), "The header checksum does not match"},
+        {"table", flipped(tableOffset + 5), "The file table checksum does not match"},
+        {"entry", flipped(450), "Entry 1 (QMARK.GIF): the checksum does not match"},
+        {"offset out of range", outOfRange, "The table offset 5 lies outside the container"},
+        {"empty", QByteArray(), "The file is too small to be a container (0 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromStdString(dir_->path()) + "/damaged.qbk";
+        WriteFile(path, c.bytes);
+        const Run run = RunProgram(QBKVIEW_EXE, {"--check", path});
+        QVERIFY2(run.code == 1, c.what);
+        QVERIFY2(run.err.contains(c.message), qPrintable(QString(c.what) + ": " + run.err));
+    }
+    const Run folder = RunProgram(QBKVIEW_EXE, {"--check", QString::fromStdString(dir_->path())});
+    QCOMPARE(folder.code, 1);
+    QVERIFY2(folder.err.contains("This is a folder, not a file"), qPrintable(folder.err));
+}
+
+}  // namespace qbkview::test

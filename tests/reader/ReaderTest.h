@@ -1,0 +1,40 @@
+// The reader on books built by quobel /c: pages with their images and style sheets, frames,
+// refresh, every presentation option, passwords, full-text search, help topics, and the
+// program itself on .qbk, .exe and damaged books.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "support/TempDir.h"
+
+namespace qbkview::test {
+
+class ReaderTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void startPageAndPagesTwoLinksDeepWithImagesAndStyles();
+    void frameSetLoadsItsFramesAndRefreshMovesOn();
+    void optionsChangeWhatTheyShould_data();
+    void optionsChangeWhatTheyShould();
+    void extraFilesOpenFromAPrivateFolder();
+    void startAndEndPasswords();
+    void fullTextSearchFindsDeepAndAccentedWords();
+    void helpTopicSelectsItsPage();
+    void programOpensQbkAndStandAloneExe();
+    void damagedBooksExitWithTheirMessage();
+
+  private:
+    // Builds site/START into a book with the given --set fields; returns its path.
+    QString Build(const QString& site, const QString& start, const QString& name,
+                  const QStringList& fields);
+
+    std::unique_ptr<quobel::test::TempDir> dir_;
+    QString demo_;  // examples/demo built with the new-project options, full-text search on
+    QString site_;  // the small site written by initTestCase
+};
+
+}  // namespace qbkview::test
