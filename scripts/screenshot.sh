@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/main-window.png: the main window with the demo project's start page in the
-# preview, on a virtual X display (Xvfb), with fresh settings so nothing of the user's shows.
+# preview, and docs/reader.png: the reader showing the demo's book, on a virtual X display
+# (Xvfb), with fresh settings so nothing of the user's shows.
 # Then the README's pictures of the options dialog (one per tab) and two wizard pages, and
 # the manual's pictures, help/en/img/*.png and help/de/img/*.png: every window in English
 # and in German (tools/HelpShots.cpp).
@@ -11,6 +12,7 @@ QUOBEL_PACKAGES+=(xvfb x11-utils imagemagick)
 quobel_install_missing
 ./run demo >/dev/null
 out="${1:-docs/main-window.png}"
+reader_out="${2:-docs/reader.png}"
 tmp=$(mktemp -d)
 trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT
 display=:77
@@ -46,6 +48,19 @@ sleep 4
 import -window "Quobel - demo.qbp" "$de"
 echo "wrote $de"
 kill $app 2>/dev/null || true
+wait $app 2>/dev/null || true
+
+build/qbkview demo-out/demo.qbk >"$tmp/reader.log" 2>&1 &
+app=$!
+for _ in $(seq 1 40); do
+    sleep 0.5
+    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel demo - Home"' && break
+done
+sleep 3
+import -window "Quobel demo - Home" "$reader_out"
+echo "wrote $reader_out"
+kill $app 2>/dev/null || true
+wait $app 2>/dev/null || true
 
 cmake --build build --target editor_shots >/dev/null
 build/tests/editor_shots demo-out/demo.qbp "$(dirname "$out")" >>"$tmp/log" 2>&1

@@ -98,7 +98,6 @@ ReaderPage::ReaderPage(QWebEngineProfile* profile, ReaderWindow& window)
     : QWebEnginePage(profile, &window), window_(window) {}
 
 bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    Q_UNUSED(isMainFrame);
     const QString scheme = url.scheme();
     if (scheme == kScheme) {
         const size_t n = EntryOf(url, window_.Book().Entries().size());
@@ -109,9 +108,10 @@ bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
         return true;
     }
     if (scheme == "about" || scheme == "data") return true;
-    // Links to the web and mail go to the desktop, when the book allows; nothing else is loaded.
-    if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted ||
-        type == NavigationTypeRedirect || type == NavigationTypeOther)
+    // Links to the web and mail that the reader's user follows go to the desktop, when the
+    // book allows; nothing else (frames, refreshes, scripts) leaves the book.
+    Q_UNUSED(isMainFrame);
+    if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
         window_.OpenExternalLink(url);
     return false;
 }
