@@ -75,8 +75,12 @@ int main(int argc, char** argv) {
         qbkview::OpenBook(qbkview::ParseReaderArguments({"qbkview", book}), true);
     if (!opened.window) return 1;
     double firstPage = -1, indexed = -1;
+    long atFirstPage = 0;
     QObject::connect(opened.window->View()->page(), &QWebEnginePage::loadFinished, [&] {
-        if (firstPage < 0) firstPage = t.nsecsElapsed() / 1e6;
+        if (firstPage < 0) {
+            firstPage = t.nsecsElapsed() / 1e6;
+            atFirstPage = StatusKiB("VmRSS:");
+        }
     });
     QObject::connect(opened.window.get(), &qbkview::ReaderWindow::IndexReady,
                      [&] { indexed = t.nsecsElapsed() / 1e6; });
@@ -95,11 +99,11 @@ int main(int argc, char** argv) {
                 firstPage, firstPage / readAll);
     std::printf("full-text index ready     %10.1f ms   (%.2f x reading the whole container)\n",
                 indexed, indexed / readAll);
-    std::printf(
-        "memory for the book       %10.1f MiB  (%.2f x the container; resident now %.1f MiB over "
-        "the "
-        "engine's %.1f MiB, peak %.1f MiB)\n",
-        (now - baseline) / 1024.0, (now - baseline) / 1024.0 / mib,
-        now / 1024.0 - baseline / 1024.0, baseline / 1024.0, peak / 1024.0);
+    std::printf("memory at the first page  %10.1f MiB  (%.3f x the container)\n",
+                (atFirstPage - baseline) / 1024.0, (atFirstPage - baseline) / 1024.0 / mib);
+    std::printf("memory with the index     %10.1f MiB  (%.3f x the container)\n",
+                (now - baseline) / 1024.0, (now - baseline) / 1024.0 / mib);
+    std::printf("  (both over the %.1f MiB of the started engine; peak resident %.1f MiB)\n",
+                baseline / 1024.0, peak / 1024.0);
     return firstPage >= 0 && indexed >= 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include "build/ContainerReader.h"
@@ -71,30 +72,32 @@ QString DecodeEntity(const QString& name) {
 }
 
 // Tags removed, scripts and style sheets dropped, entities decoded, blanks collapsed.
-QString StripHtml(const QString& html, QString* title) {
+QString StripHtml(QStringView html, QString* title) {
     QString out;
     out.reserve(html.size());
     const qsizetype n = html.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = html[i];
         if (c == '<') {
-            if (html.mid(i, 4) == "<!--") {
-                const qsizetype end = html.indexOf("-->", i + 4);
+            if (html.mid(i, 4) == u"<!--") {
+                const qsizetype end = html.indexOf(u"-->", i + 4);
                 i = end < 0 ? n : end + 3;
                 continue;
             }
-            qsizetype end = html.indexOf('>', i + 1);
+            qsizetype end = html.indexOf(u'>', i + 1);
             if (end < 0) end = n;
-            QString tag = html.mid(i + 1, end - i - 1).trimmed().toLower();
-            const QString name =
-                tag.section(QRegularExpression("[\\s/]"), 0, 0, QString::SectionSkipEmpty);
+            qsizetype a = i + 1;
+            while (a < end && html[a].isSpace()) ++a;
+            qsizetype b = a;
+            while (b < end && (html[b].isLetterOrNumber())) ++b;
+            const QString name = html.mid(a, b - a).toString().toLower();
             i = end + 1;
-            if (name == "script" || name == "style" || name == "title") {
-                const qsizetype close = html.indexOf("</" + name, i, Qt::CaseInsensitive);
+            if (name == u"script" || name == u"style" || name == u"title") {
+                const qsizetype close = html.indexOf(QString("</" + name), i, Qt::CaseInsensitive);
                 const qsizetype stop = close < 0 ? n : close;
-                if (name == "title" && title && title->isEmpty())
+                if (name == u"title" && title && title->isEmpty())
                     *title = StripHtml(html.mid(i, stop - i), nullptr).simplified();
-                const qsizetype after = close < 0 ? n : html.indexOf('>', close);
+                const qsizetype after = close < 0 ? n : html.indexOf(u'>', close);
                 i = after < 0 ? n : after + 1;
                 continue;
             }
@@ -102,9 +105,9 @@ QString StripHtml(const QString& html, QString* title) {
             continue;
         }
         if (c == '&') {
-            const qsizetype semi = html.indexOf(';', i + 1);
+            const qsizetype semi = html.indexOf(u';', i + 1);
             if (semi > i && semi - i <= 10) {
-                const QString decoded = DecodeEntity(html.mid(i + 1, semi - i - 1));
+                const QString decoded = DecodeEntity(html.mid(i + 1, semi - i - 1).toString());
                 if (!decoded.isEmpty()) {
                     out += decoded;
                     i = semi + 1;
@@ -136,11 +139,6 @@ QString MatchExpression(const QString& query) {
     return terms.join(' ');
 }
 
-QString Column(sqlite3_stmt* st, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                             sqlite3_column_bytes(st, i));
-}
-
 }  // namespace
 
 QString FoldForSearch(const QString& text) {
@@ -161,7 +159,7 @@ SearchIndex::SearchIndex() {
                         nullptr) != SQLITE_OK)
         throw std::runtime_error("The search index could not be created");
     Exec(db_,
-         "CREATE VIRTUAL TABLE pages USING fts5(title, body, entry UNINDEXED, "
+         "CREATE VIRTUAL TABLE pages USING fts5(title, body, content = '', detail = none, "
          "tokenize = 'unicode61 remove_diacritics 2')");
 }
 
@@ -171,30 +169,34 @@ SearchIndex::~SearchIndex() {
 
 void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<bool>& stop) {
     std::lock_guard lock(mutex_);
+    book_ = &book;
+    titles_.assign(book.Entries().size() + 1, QString());
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT INTO pages(title, body, entry) VALUES(?, ?, ?)", -1, &insert,
+    sqlite3_prepare_v2(db_, "INSERT INTO pages(rowid, title, body) VALUES(?, ?, ?)", -1, &insert,
                        nullptr);
     Exec(db_, "BEGIN");
     const auto& entries = book.Entries();
     for (size_t n = 1; n <= entries.size() && !stop; ++n) {
-        const std::string ext = quobel::UpperAscii(
-            entries[n - 1].name.substr(entries[n - 1].name.find_last_of('.') + 1));
-        if (entries[n - 1].name.find('.') == std::string::npos || (ext != "HTM" && ext != "HTML"))
-            continue;
+        const std::string& name = entries[n - 1].name;
+        const size_t dot = name.find_last_of('.');
+        const std::string ext =
+            dot == std::string::npos ? std::string() : quobel::UpperAscii(name.substr(dot + 1));
+        if (ext != "HTM" && ext != "HTML") continue;
         PageText page;
         try {
             page = ExtractPageText(book.ReadMember(n, kPageLimit));
         } catch (const quobel::ContainerError&) {
             continue;  // a damaged page is not found; reading it shows the problem
         }
-        if (page.title.isEmpty()) page.title = QString::fromStdString(entries[n - 1].name);
+        if (page.title.isEmpty()) page.title = QString::fromStdString(name);
+        titles_[n] = page.title;
         const QByteArray title = FoldForSearch(page.title).toUtf8(),
                          body = FoldForSearch(page.text).toUtf8();
-        sqlite3_bind_text(insert, 1, title.constData(), static_cast<int>(title.size()),
+        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(n));
+        sqlite3_bind_text(insert, 2, title.constData(), static_cast<int>(title.size()),
                           SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, body.constData(), static_cast<int>(body.size()),
+        sqlite3_bind_text(insert, 3, body.constData(), static_cast<int>(body.size()),
                           SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 3, static_cast<sqlite3_int64>(n));
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -207,27 +209,72 @@ std::vector<SearchIndex::Hit> SearchIndex::Find(const QString& query, int maxRes
     std::vector<Hit> hits;
     const QByteArray match = MatchExpression(query).toUtf8();
     if (match.isEmpty() || !ready_) return hits;
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* st = nullptr;
-    // The highlight of the whole body counts the matched words; the snippet shows some.
-    const char* sql =
-        "SELECT entry, title, snippet(pages, 1, char(1), char(2), '...', 24), "
-        "highlight(pages, 1, char(1), char(2)) FROM pages WHERE pages MATCH ? ORDER BY bm25(pages) "
-        "LIMIT ?";
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return hits;
-    sqlite3_bind_text(st, 1, match.constData(), static_cast<int>(match.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, maxResults);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        Hit h;
-        h.entry = static_cast<size_t>(sqlite3_column_int64(st, 0));
-        h.title = Column(st, 1);
-        QString snippet = Column(st, 2).toHtmlEscaped();
-        h.snippet = snippet.replace(QChar(1), "<b>").replace(QChar(2), "</b>");
-        h.hits = static_cast<int>(Column(st, 3).count(QChar(1)));
-        hits.push_back(h);
+    std::vector<size_t> entries;
+    {
+        std::lock_guard lock(mutex_);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT rowid FROM pages WHERE pages MATCH ? ORDER BY rank LIMIT ?",
+                               -1, &st, nullptr) != SQLITE_OK)
+            return hits;
+        sqlite3_bind_text(st, 1, match.constData(), static_cast<int>(match.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, maxResults);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            entries.push_back(static_cast<size_t>(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
     }
-    sqlite3_finalize(st);
+    QSet<QString> terms;
+    for (const QString& word :
+         FoldForSearch(query).split(QRegularExpression("[\\s\"]+"), Qt::SkipEmptyParts))
+        terms.insert(WordKey(word));
+    for (size_t n : entries) {
+        Hit h{n, n < titles_.size() ? titles_[n] : QString(), QString(), 0};
+        QString text;
+        try {
+            text = FoldForSearch(ExtractPageText(book_->ReadMember(n, kPageLimit)).text);
+        } catch (const quobel::ContainerError&) {
+        }
+        // The words of the page as the tokenizer sees them; the first hit centres the snippet.
+        std::vector<std::pair<qsizetype, qsizetype>> words;  // start, end
+        std::vector<bool> isHit;
+        qsizetype firstHit = -1;
+        for (qsizetype i = 0; i < text.size();) {
+            if (!text[i].isLetterOrNumber()) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < text.size() && (text[j].isLetterOrNumber() || text[j].isMark())) ++j;
+            const bool hit = terms.contains(WordKey(QStringView(text).mid(i, j - i)));
+            if (hit && firstHit < 0) firstHit = static_cast<qsizetype>(words.size());
+            if (hit) ++h.hits;
+            words.emplace_back(i, j);
+            isHit.push_back(hit);
+            i = j;
+        }
+        if (firstHit < 0) firstHit = 0;  // a match in the title only
+        const qsizetype from = std::max<qsizetype>(0, firstHit - 10);
+        const qsizetype to = std::min<qsizetype>(static_cast<qsizetype>(words.size()), from + 24);
+        if (from > 0) h.snippet += "...";
+        for (qsizetype w = from; w < to; ++w) {
+            const auto [a, b] = words[w];
+            const qsizetype gapEnd = w + 1 < to ? words[w + 1].first : b;
+            const QString word = text.mid(a, b - a).toHtmlEscaped();
+            h.snippet += isHit[w] ? "<b>" + word + "</b>" : word;
+            h.snippet += text.mid(b, gapEnd - b).toHtmlEscaped();
+        }
+        if (to < static_cast<qsizetype>(words.size())) h.snippet += "...";
+        hits.push_back(std::move(h));
+    }
     return hits;
+}
+
+QString WordKey(QStringView word) {
+    QString key;
+    for (QChar c : word.toString().normalized(QString::NormalizationForm_D))
+        if (!c.isMark()) key += c;
+    return key.toCaseFolded();
 }
 
 }  // namespace qbkview

@@ -1,6 +1,8 @@
 // Full-text search over every page of a book: an SQLite FTS5 index in memory, filled in
 // the background after the first page is shown. Matches ignore case and accents (the
 // unicode61 tokenizer folds them; Turkish dotless i and German sharp s are folded first).
+// The index keeps no page text (a contentless table): the few pages a result list shows
+// are read again from the book for their snippets, so memory stays a fraction of the book.
 #pragma once
 
 #include <QString>
@@ -42,9 +44,11 @@ class SearchIndex {
         QString snippet;  // HTML: matches in <b>
         int hits;
     };
-    std::vector<Hit> Find(const QString& query, int maxResults = 200) const;
+    std::vector<Hit> Find(const QString& query, int maxResults = 100) const;
 
   private:
+    const quobel::ContainerReader* book_ = nullptr;
+    std::vector<QString> titles_;  // by entry number
     sqlite3* db_ = nullptr;
     mutable std::mutex mutex_;
     std::atomic<bool> ready_{false};
@@ -52,5 +56,7 @@ class SearchIndex {
 
 // What the index and the query are folded with before the tokenizer sees them.
 QString FoldForSearch(const QString& text);
+// A word as the tokenizer compares it: case folded, accents removed.
+QString WordKey(QStringView word);
 
 }  // namespace qbkview
