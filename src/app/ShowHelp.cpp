@@ -19,13 +19,13 @@ std::string HelpParameters(const std::string& helpFile, int topic, const std::st
 void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder,
               const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell) {
     const std::string reader = programFolder + "QbkView.EXE";
-    const std::string helpFile = programFolder + texts.Text(82);
+    const std::string helpFile = programFolder + texts.Text(TextId::HelpFileName);
     // The reader or the help file may have been put in place since folders were last read.
     fs.ClearCache();
     if (!fs.FileExists(reader)) {
-        ReportReaderMissing(messages, texts, 61);
+        ReportReaderMissing(messages, texts, TextId::NeededForHelp);
     } else if (!fs.FileExists(helpFile)) {
-        messages.Show(texts.Text(81), FormatText(texts.Text(56), {texts.Text(82)}),
+        messages.Show(texts.Text(TextId::HelpNotAvailable), FormatText(texts.Text(TextId::FileCouldNotBeFound), {texts.Text(TextId::HelpFileName)}),
                       MessageIcon::Error, MessageButtons::Ok);
     } else {
         shell.StartProgram(reader, HelpParameters(helpFile, topic, anchor));

@@ -33,7 +33,7 @@ TfrmDateiListe::TfrmDateiListe(const Texts& texts, const std::vector<std::string
 }
 
 void TfrmDateiListe::InitSprache() {
-    setWindowTitle(QString::fromStdString(texts_.Text(49)));
+    setWindowTitle(QString::fromStdString(texts_.Text(TextId::FileList)));
 }
 
 }  // namespace quobel

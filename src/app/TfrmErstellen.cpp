@@ -114,13 +114,13 @@ void TfrmErstellen::BringToFront() {
 
 void TfrmErstellen::InitSprache() {
     const Texts& t = context_.texts;
-    setWindowTitle(QString::fromStdString(t.Text(31) + "..."));
-    lblAusgabedatei->setText(QString::fromStdString(t.Text(30) + ":"));
-    lblAktuelleDatei->setText(QString::fromStdString(t.Text(27)));
-    lblGroesse->setText(QString::fromStdString(t.Text(78)));
-    sbFertig->setText(QString::fromStdString(t.Text(75)));
-    sbAusfuehren->setText(QString::fromStdString(t.Text(29)));
-    sbAbbruch->setText(QString::fromStdString(t.Text(25)));
+    setWindowTitle(QString::fromStdString(t.Text(TextId::CreateOutputFile) + "..."));
+    lblAusgabedatei->setText(QString::fromStdString(t.Text(TextId::OutputFile) + ":"));
+    lblAktuelleDatei->setText(QString::fromStdString(t.Text(TextId::CurrentFile)));
+    lblGroesse->setText(QString::fromStdString(t.Text(TextId::OutputSize)));
+    sbFertig->setText(QString::fromStdString(t.Text(TextId::Finished)));
+    sbAusfuehren->setText(QString::fromStdString(t.Text(TextId::Execute)));
+    sbAbbruch->setText(QString::fromStdString(t.Text(TextId::Cancel)));
 }
 
 BuildResult TfrmErstellen::BuildOutput() {
@@ -203,9 +203,9 @@ void TfrmErstellen::sbAusfuehrenClick() {
     // The reader or the output may have been put in place or removed since the build.
     context_.fs.ClearCache();
     if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
-        ReportReaderMissing(context_.messages, t, 60);
+        ReportReaderMissing(context_.messages, t, TextId::NeededForQbkFiles);
     } else if (!context_.fs.FileExists(output)) {
-        context_.messages.Show(t.Text(47), t.Text(53), MessageIcon::Error, MessageButtons::Ok);
+        context_.messages.Show(t.Text(TextId::FileNotFound), t.Text(TextId::OutputNotFound), MessageIcon::Error, MessageButtons::Ok);
     } else {
         shell_.StartProgram(context_.programFolder + kReaderProgram, "\"" + output + "\"");
     }

@@ -1,5 +1,6 @@
 // The main window (see TfrmHaupt.h).
 #include "app/TfrmHaupt.h"
+#include "model/Texts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -266,29 +267,29 @@ void TfrmHaupt::ConnectPreview() {
 
 void TfrmHaupt::InitSprache() {
     const Texts& t = texts_;
-    menProjekt->setTitle(Q(t.Text(106)));
-    menSprache2->setTitle(Q(t.Text(118)));
-    menHilfe->setTitle(Q(t.Text(80)));
-    menNeu->setTitle(Q(t.Text(98)));
-    menMitWizard->setText(Q(t.Text(94)));
-    menAlsLeereVorlage->setText(Q(t.Text(28)));
-    menOeffnen->setText(Q(t.Text(101)));
-    menSpeichern->setText(Q(t.Text(115)));
-    menSpeichernUnter->setText(Q(t.Text(116)));
-    menErstellen->setText(Q(t.Text(31)));
-    menBeenden->setText(Q(t.Text(32)));
-    menHilfe2->setText(Q(t.Text(80)));
-    menQuobelHomepage->setText(Q(t.Text(133)));
-    menUeberQuobel->setText(Q(t.Text(126) + " Quobel"));
-    sbNeu->setText(Q(t.Text(98)));
-    sbOeffnen->setText(Q(t.Text(101)));
-    sbSpeichern->setText(Q(t.Text(115)));
-    sbOptionen->setText(Q(t.Text(104)));
-    sbStartseite->setText(Q(t.Text(122)));
-    sbErstellen->setText(Q(t.Text(67)));
-    sbUeber->setText(Q(t.Text(126)));
-    menZurueck->setText(Q(t.Text(140)));
-    menVorwaerts->setText(Q(t.Text(131)));
+    menProjekt->setTitle(Q(t.Text(TextId::Project)));
+    menSprache2->setTitle(Q(t.Text(TextId::Language)));
+    menHilfe->setTitle(Q(t.Text(TextId::Help)));
+    menNeu->setTitle(Q(t.Text(TextId::New)));
+    menMitWizard->setText(Q(t.Text(TextId::WithWizard)));
+    menAlsLeereVorlage->setText(Q(t.Text(TextId::AsBlankTemplate)));
+    menOeffnen->setText(Q(t.Text(TextId::Open)));
+    menSpeichern->setText(Q(t.Text(TextId::Save)));
+    menSpeichernUnter->setText(Q(t.Text(TextId::SaveAs)));
+    menErstellen->setText(Q(t.Text(TextId::CreateOutputFile)));
+    menBeenden->setText(Q(t.Text(TextId::Exit)));
+    menHilfe2->setText(Q(t.Text(TextId::Help)));
+    menQuobelHomepage->setText(Q(t.Text(TextId::HomePage)));
+    menUeberQuobel->setText(Q(t.Text(TextId::About) + " Quobel"));
+    sbNeu->setText(Q(t.Text(TextId::New)));
+    sbOeffnen->setText(Q(t.Text(TextId::Open)));
+    sbSpeichern->setText(Q(t.Text(TextId::Save)));
+    sbOptionen->setText(Q(t.Text(TextId::Options)));
+    sbStartseite->setText(Q(t.Text(TextId::StartPage)));
+    sbErstellen->setText(Q(t.Text(TextId::Create)));
+    sbUeber->setText(Q(t.Text(TextId::About)));
+    menZurueck->setText(Q(t.Text(TextId::Back)));
+    menVorwaerts->setText(Q(t.Text(TextId::Forward)));
     UpdateCaption();
     BuildLanguageMenu();
     AddMnemonics();
@@ -338,13 +339,13 @@ void TfrmHaupt::UseQtTranslations() {
 
 void TfrmHaupt::OpenInDesktop(const std::string& target) {
     if (svc_.shell.OpenDocument(target)) return;
-    svc_.messages.Show("Quobel", FormatText(texts_.Text(251), {target}), MessageIcon::Warning,
+    svc_.messages.Show("Quobel", FormatText(texts_.Text(TextId::CannotOpenLink), {target}), MessageIcon::Warning,
                        MessageButtons::Ok);
 }
 
 void TfrmHaupt::BuildLanguageMenu() {
     // The entries are reused rather than removed: a switch runs inside an entry's own click.
-    const std::vector<std::string> names = SplitLines(texts_.Text(154));
+    const std::vector<std::string> names = SplitLines(texts_.Text(TextId::UiLanguages));
     QList<QAction*> entries = menSprache2->actions();
     for (int i = int(names.size()); i < entries.size(); ++i) {
         menSprache2->removeAction(entries[i]);
@@ -379,7 +380,7 @@ void TfrmHaupt::ShowWelcomePage() {
 
 void TfrmHaupt::UpdateCaption() {
     const std::string name = settings_.ProjectFileName.empty()
-                                 ? texts_.Text(128)
+                                 ? texts_.Text(TextId::Untitled)
                                  : ExtractFileName(settings_.ProjectFileName);
     setWindowTitle(Q("Quobel - " + name));
 }
@@ -432,12 +433,12 @@ void TfrmHaupt::menAlsLeereVorlageClick() {
 }
 
 std::string TfrmHaupt::ProjectFilter() const {
-    return "Quobel-" + texts_.Text(134) + " (*.qbp)|*.qbp";
+    return "Quobel-" + texts_.Text(TextId::Projects) + " (*.qbp)|*.qbp";
 }
 
 bool TfrmHaupt::ConfirmReplaceProject() {
     if (settings_.Saved) return true;
-    switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+    switch (svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
                                MessageButtons::YesNoCancel)) {
         case MessageAnswer::Yes:
             return sbSpeichernClick() == SaveOutcome::Saved;
@@ -503,7 +504,7 @@ void TfrmHaupt::AfterSave() {
 }
 
 void TfrmHaupt::sbStartseiteClick() {
-    const std::string filter = "HTML-" + texts_.Text(68) + " (*.htm; *.html)|*.htm;*.html";
+    const std::string filter = "HTML-" + texts_.Text(TextId::Files) + " (*.htm; *.html)|*.htm;*.html";
     std::optional<std::string> name =
         svc_.dialogs.OpenFile(this, filter, Trim(settings_.StartFile));
     if (!name) return;
@@ -556,7 +557,7 @@ void TfrmHaupt::ShowWizard() {
 BuildResult TfrmHaupt::sbErstellenClick() {
     const std::string start = Trim(settings_.StartFile);
     if (start.empty() || !svc_.fs.FileExists(FullPath(start))) {
-        svc_.messages.Show("Quobel", texts_.Text(20), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("Quobel", texts_.Text(TextId::StartFileMissing), MessageIcon::Warning, MessageButtons::Ok);
         return BuildResult::Failed;
     }
     // A window of its own, not a child: disabling the main window must not disable it.
@@ -590,7 +591,7 @@ void TfrmHaupt::menProjektLadenClick(int index) {
     if (index >= int(recent_.size())) return;
     const std::string name = Trim(recent_[index]);
     if (!svc_.fs.FileExists(name)) {
-        svc_.messages.Show("Quobel", texts_.Text(59), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("Quobel", texts_.Text(TextId::RecentProjectMissing), MessageIcon::Warning, MessageButtons::Ok);
         recent_.erase(recent_.begin() + index);
         RebuildRecentMenu();
         return;
@@ -632,7 +633,7 @@ void TfrmHaupt::menVorwaertsClick() {
 // ---- start and end ----
 
 void TfrmHaupt::RegisterAssociation() {
-    const std::string typeName = "Quobel-" + texts_.Text(106);
+    const std::string typeName = "Quobel-" + texts_.Text(TextId::Project);
     RegisterFileAssociation(svc_.store, svc_.programFile, typeName);
     if (!svc_.dataFolder.empty())
         RegisterDesktopEntry(svc_.dataFolder, svc_.programHostFile, typeName);
@@ -669,7 +670,7 @@ StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& args
 
 void TfrmHaupt::EndAfterFatalReport() {
     // The report ends the program; an unsaved project gets its chance first.
-    if (!settings_.Saved && svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+    if (!settings_.Saved && svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
                                                MessageButtons::YesNo) == MessageAnswer::Yes)
         sbSpeichernClick();
     closeWithoutQuestion_ = true;
@@ -683,7 +684,7 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closeWithoutQuestion_ && !settings_.Saved) {
-        switch (svc_.messages.Show("Quobel", texts_.Text(95), MessageIcon::Question,
+        switch (svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
                                    MessageButtons::YesNoCancel)) {
             case MessageAnswer::Yes:
                 // A cancelled "Save as" still closes; a failed write keeps the window (and the

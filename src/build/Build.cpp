@@ -64,7 +64,7 @@ BuildResult Build::BuildOutput() {
         return BuildResult::Failed;
     }
     if (!settings_.BatchBuild && outputExists_) {
-        std::string question = FormatText(ctx_.texts.Text(21), {Trim(settings_.OutputFile)});
+        std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion), {Trim(settings_.OutputFile)});
         if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) !=
             MessageAnswer::Yes) {
             host_.CloseWindow();
@@ -107,7 +107,7 @@ BuildResult Build::BuildOutput() {
     }
     if (buildAborted_) return BuildResult::Failed;
     if (!unfollowed_.empty()) {
-        std::string text = ctx_.texts.Text(220);
+        std::string text = ctx_.texts.Text(TextId::UnpackableReferences);
         for (const std::string& line : unfollowed_) text += "\n" + line;
         ctx_.messages.Show("Quobel", text, MessageIcon::Warning, MessageButtons::Ok);
         AbortBuild();
@@ -118,7 +118,7 @@ BuildResult Build::BuildOutput() {
     } catch (const Stop&) {
         return BuildResult::Failed;
     }
-    host_.ShowFinished(UpperAscii(ctx_.texts.Text(75)) + " !!!");
+    host_.ShowFinished(UpperAscii(ctx_.texts.Text(TextId::Finished)) + " !!!");
     return BuildResult::Finished;
 }
 
@@ -133,15 +133,15 @@ bool Build::CheckOutputIsNoInput() {
                (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
     if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(201), {outputPath_}),
+    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile), {outputPath_}),
                        MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
 
-void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId) {
-    std::string text = FormatText(texts.Text(56), {kReaderProgram});
-    if (reasonId != 0) text += "\r\n\r\n" + texts.Text(reasonId);
-    messages.Show(texts.Text(137), text, MessageIcon::Error, MessageButtons::Ok);
+void ReportReaderMissing(Messages& messages, const Texts& texts, std::optional<TextId> reason) {
+    std::string text = FormatText(texts.Text(TextId::FileCouldNotBeFound), {kReaderProgram});
+    if (reason) text += "\r\n\r\n" + texts.Text(*reason);
+    messages.Show(texts.Text(TextId::ReaderNotFound), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void Build::CopyReader() {
@@ -160,7 +160,7 @@ void Build::CopyReader() {
         return;
     } catch (const ReadError& e) {
         ctx_.reporter.ReportOutputFileError(
-            1, FormatText(ctx_.texts.Text(241), {kReaderProgram}) + "\r\n" + e.what());
+            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {kReaderProgram}) + "\r\n" + e.what());
     } catch (const IoError& e) {
         ctx_.reporter.ReportOutputFileError(e.code(), e.what());
     } catch (const CreateFileError& e) {

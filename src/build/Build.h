@@ -18,6 +18,7 @@
 #include "build/EntryPacker.h"
 #include "build/ErrorReports.h"
 #include "build/PageScanner.h"
+#include "model/TextIds.h"
 #include "model/ProjectSettings.h"
 #include "platform/Clock.h"
 
@@ -50,8 +51,9 @@ enum class BuildResult { Finished, Declined, Cancelled, Failed };
 inline constexpr const char* kReaderProgram = "QbkView.exe";
 
 // The message for a missing reader program: titled text 137, text 56 naming it, and, when
-// reasonId is not 0, an empty line and that text (what the reader was needed for).
-void ReportReaderMissing(Messages& messages, const Texts& texts, int reasonId = 0);
+// a reason is given, an empty line and that text (what the reader was needed for).
+void ReportReaderMissing(Messages& messages, const Texts& texts,
+                         std::optional<TextId> reason = std::nullopt);
 
 class Build {
   public:

@@ -73,7 +73,7 @@ void Build::ScanPage(size_t position) {
         // A page that vanished since it was found would leave its entry without bytes.
         if (!ctx_.fs.FileExists(page))
             throw IoError(kOtherErrorBase + ENOENT,
-                          FormatText(ctx_.texts.Text(202), {LowerAscii(page)}));
+                          FormatText(ctx_.texts.Text(TextId::PageMissing), {LowerAscii(page)}));
         ShowCurrentFile(page);
         scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
@@ -109,7 +109,7 @@ void Build::CheckStorableName(const std::string& key) {
     std::string name = TableName(key);
     if (name.find('|') != std::string::npos)
         throw IoError(kOtherErrorBase + EINVAL,
-                      FormatText(ctx_.texts.Text(215), {LowerAscii(key)}));
+                      FormatText(ctx_.texts.Text(TextId::UnstorableName), {LowerAscii(key)}));
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
@@ -127,7 +127,7 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
                 r.position = *n;
             } else {
                 if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
-                    throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(201), {outputPath_}));
+                    throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile), {outputPath_}));
                 CheckStorableName(key);
                 std::string e = UpperAscii(Trim(ext));
                 r.position = lists_.Add(key, e == ".HTM" || e == ".HTML");

@@ -10,18 +10,18 @@ namespace quobel {
 std::string ComposeOutputFileError(const Texts& texts, int code, const std::string& message) {
     std::string cause;
     switch (code) {
-        case kAccessDenied: cause = texts.Text(50); break;
-        case kInvalidDrive: cause = texts.Text(113); break;
-        case kWriteProtected: cause = texts.Text(57); break;
-        case kInUse: cause = texts.Text(54); break;
-        case kDiskFull: cause = texts.Text(58); break;
+        case kAccessDenied: cause = texts.Text(TextId::OutputAccessDenied); break;
+        case kInvalidDrive: cause = texts.Text(TextId::InvalidDrive); break;
+        case kWriteProtected: cause = texts.Text(TextId::DiskWriteProtected); break;
+        case kInUse: cause = texts.Text(TextId::OutputInUse); break;
+        case kDiskFull: cause = texts.Text(TextId::DiskFull); break;
         default: cause = message;
     }
-    return texts.Text(52) + "\r\n\r\n" + cause;
+    return texts.Text(TextId::OutputNotCreated) + "\r\n\r\n" + cause;
 }
 
 std::string ComposeFatalError(const Texts& texts, const std::string& message, int point) {
-    return FormatText(texts.Text(17), {kProductVersion, std::to_string(point), message});
+    return FormatText(texts.Text(TextId::FatalError), {kProductVersion, std::to_string(point), message});
 }
 
 ErrorReporter::ErrorReporter(Messages& messages, const Texts& texts, std::string caption)

@@ -49,9 +49,12 @@ bool HasExtension(const std::string& path, std::initializer_list<const char*> ac
 
 const std::vector<EditorCheck>& EditorChecks() {
     static const std::vector<EditorCheck> checks = {
-        {2, OptionsTab::StartOutput, 40}, {2, OptionsTab::StartOutput, 20},
-        {3, OptionsTab::StartOutput, 38}, {5, OptionsTab::Window, 39},
-        {5, OptionsTab::Window, 19},      {8, OptionsTab::Restrictions, 35},
+        {2, OptionsTab::StartOutput, TextId::StartFileFirst},
+        {2, OptionsTab::StartOutput, TextId::StartFileMissing},
+        {3, OptionsTab::StartOutput, TextId::OutputFileFirst},
+        {5, OptionsTab::Window, TextId::BrandMarkFirst},
+        {5, OptionsTab::Window, TextId::BrandMarkMissing},
+        {8, OptionsTab::Restrictions, TextId::EnterStartPassword},
     };
     return checks;
 }
@@ -98,16 +101,16 @@ bool IsBrandMarkImageName(const std::string& path) {
 }
 
 std::string StartFileFilter(const Texts& texts) {
-    return "HTML-" + texts.Text(68) + " (*.htm; *.html)|*.HTM;*.HTML";
+    return "HTML-" + texts.Text(TextId::Files) + " (*.htm; *.html)|*.HTM;*.HTML";
 }
 
 std::string OutputFileFilter(const Texts& texts, bool exe) {
-    return exe ? "Exe-" + texts.Text(68) + " (*.exe)|*.exe"
-               : "Qbk-" + texts.Text(68) + " (*.qbk)|*.qbk";
+    return exe ? "Exe-" + texts.Text(TextId::Files) + " (*.exe)|*.exe"
+               : "Qbk-" + texts.Text(TextId::Files) + " (*.qbk)|*.qbk";
 }
 
 std::string BrandMarkFilter(const Texts& texts) {
-    return texts.Text(77) + " (*.gif; *.jpg; *.jpeg; *.bmp)|*.gif;*.jpg;*.jpeg;*.bmp";
+    return texts.Text(TextId::ImageFiles) + " (*.gif; *.jpg; *.jpeg; *.bmp)|*.gif;*.jpg;*.jpeg;*.bmp";
 }
 
 std::string BrandMarkPage(const std::string& imageSource) {

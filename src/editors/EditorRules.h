@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/TextIds.h"
+
 namespace quobel {
 
 class FileSystem;
@@ -27,7 +29,7 @@ struct EditorInput {
 struct EditorCheck {
     int wizardPage;
     OptionsTab tab;
-    int textId;
+    TextId textId;
 };
 
 // Every check in the order the options dialog runs them; the wizard runs those of its page.

@@ -145,34 +145,34 @@ ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
 void ProjectControls::InitSprache() {
     const Texts& t = texts_;
     for (QPushButton* b : {sbStartdateiBrowse, sbAusgabedateiBrowse, sbLeistenBrandmarkeBrowse})
-        b->setText(Q(t.Text(135)));
-    rbAusgabedateiExe->setText(Q(t.Text(89)));
-    rbAusgabedateiQbk->setText(Q(t.Text(100)));
-    cbSpracheAuswahlInAusgabedatei->setText(Q(t.Text(157)));
-    rbFensterStandard->setText(Q(t.Text(139)));
-    rbFensterMaximiert->setText(Q(t.Text(91)));
-    cbFensterRahmen->setText(Q(t.Text(93)));
-    cbFensterBeenden->setText(Q(t.Text(70)));
-    rbFensterSpezielleGroesse->setText(Q(t.Text(117)));
-    lblFensterBreite->setText(Q(t.Text(42)));
-    lblFensterHoehe->setText(Q(t.Text(83)));
-    cbFensterFixiert->setText(Q(t.Text(74)));
-    cbLeistenMenue->setText(Q(t.Text(92)));
-    cbLeistenNav->setText(Q(t.Text(97)));
-    cbLeistenStat->setText(Q(t.Text(123)));
-    cbEinschraenkungenKopieren->setText(Q(t.Text(88)));
-    cbEinschraenkungenSuchen->setText(Q(t.Text(124)));
-    cbEinschraenkungenDrucken->setText(Q(t.Text(63)));
-    cbEinschraenkungenExterneLinks->setText(Q(t.Text(69)));
-    cbEinschraenkungenBildSpeichernUnter->setText(Q(t.Text(24)));
-    cbEinschraenkungenPrintScreenKey->setText(Q(t.Text(155)));
-    cbPasswortStart->setText(Q(t.Text(121)));
-    cbVolltextsucheAktivieren->setText(Q(t.Text(142)));
-    lblVolltextsucheErgebnisframe->setText(Q(t.Text(143) + ":"));
+        b->setText(Q(t.Text(TextId::Browse)));
+    rbAusgabedateiExe->setText(Q(t.Text(TextId::OutputTypeExe)));
+    rbAusgabedateiQbk->setText(Q(t.Text(TextId::OutputTypeQbk)));
+    cbSpracheAuswahlInAusgabedatei->setText(Q(t.Text(TextId::ShowLanguageMenu)));
+    rbFensterStandard->setText(Q(t.Text(TextId::WindowsStandard)));
+    rbFensterMaximiert->setText(Q(t.Text(TextId::MaximizedWindow)));
+    cbFensterRahmen->setText(Q(t.Text(TextId::WithWindowBorder)));
+    cbFensterBeenden->setText(Q(t.Text(TextId::ExtraCloseButton)));
+    rbFensterSpezielleGroesse->setText(Q(t.Text(TextId::SpecialSize)));
+    lblFensterBreite->setText(Q(t.Text(TextId::Width)));
+    lblFensterHoehe->setText(Q(t.Text(TextId::Height)));
+    cbFensterFixiert->setText(Q(t.Text(TextId::FixedBorder)));
+    cbLeistenMenue->setText(Q(t.Text(TextId::ShowMenuBar)));
+    cbLeistenNav->setText(Q(t.Text(TextId::ShowNavBar)));
+    cbLeistenStat->setText(Q(t.Text(TextId::ShowStatusBar)));
+    cbEinschraenkungenKopieren->setText(Q(t.Text(TextId::DisableCopy)));
+    cbEinschraenkungenSuchen->setText(Q(t.Text(TextId::DisableSearch)));
+    cbEinschraenkungenDrucken->setText(Q(t.Text(TextId::DisablePrint)));
+    cbEinschraenkungenExterneLinks->setText(Q(t.Text(TextId::DisableExternalLinks)));
+    cbEinschraenkungenBildSpeichernUnter->setText(Q(t.Text(TextId::DisableSaveImage)));
+    cbEinschraenkungenPrintScreenKey->setText(Q(t.Text(TextId::DisablePrintScreen)));
+    cbPasswortStart->setText(Q(t.Text(TextId::StartPassword)));
+    cbVolltextsucheAktivieren->setText(Q(t.Text(TextId::Activate)));
+    lblVolltextsucheErgebnisframe->setText(Q(t.Text(TextId::TargetFrame) + ":"));
 
     const QPixmap strip = FlagStrip();
     cbSpracheAuswahl->clear();
-    const std::vector<std::string> languages = SplitLines(t.Text(3));
+    const std::vector<std::string> languages = SplitLines(t.Text(TextId::OutputLanguages));
     for (int i = 0; i < int(languages.size()); ++i) {
         QIcon flag;
         if (!strip.isNull() && strip.width() >= 25 * (i + 1))

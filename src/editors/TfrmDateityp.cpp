@@ -42,10 +42,10 @@ TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
 }
 
 void TfrmDateityp::InitSprache() {
-    setWindowTitle(QString::fromStdString(texts_.Text(146)));
-    lblDateiendung->setText(QString::fromStdString(texts_.Text(146) + ":"));
-    sbAbbruch->setText(QString::fromStdString(texts_.Text(25)));
-    sbOK->setText(QString::fromStdString(texts_.Text(102)));
+    setWindowTitle(QString::fromStdString(texts_.Text(TextId::AddFileExtension)));
+    lblDateiendung->setText(QString::fromStdString(texts_.Text(TextId::AddFileExtension) + ":"));
+    sbAbbruch->setText(QString::fromStdString(texts_.Text(TextId::Cancel)));
+    sbOK->setText(QString::fromStdString(texts_.Text(TextId::Ok)));
 }
 
 void TfrmDateityp::edDateitypChange() {

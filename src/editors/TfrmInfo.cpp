@@ -61,11 +61,11 @@ TfrmInfo::TfrmInfo(const Texts& texts, QWidget* parent)
 
 void TfrmInfo::InitSprache() {
     const Texts& t = texts_;
-    setWindowTitle(QString::fromStdString(t.Text(87)));
-    pcInfo->setTabText(0, QString::fromStdString(t.Text(43)));
+    setWindowTitle(QString::fromStdString(t.Text(TextId::Info)));
+    pcInfo->setTabText(0, QString::fromStdString(t.Text(TextId::AboutTab)));
     lblBetriebssystem->setText(
-        QString::fromStdString(FormatText(t.Text(76), {HostPlatformName()})));
-    sbOK->setText(QString::fromStdString(t.Text(102)));
+        QString::fromStdString(FormatText(t.Text(TextId::ProductLine), {HostPlatformName()})));
+    sbOK->setText(QString::fromStdString(t.Text(TextId::Ok)));
 }
 
 void TfrmInfo::sbOKClick() {

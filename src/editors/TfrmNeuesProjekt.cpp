@@ -48,13 +48,13 @@ TfrmNeuesProjekt::TfrmNeuesProjekt(const Texts& texts, NewProjectActions actions
 
 void TfrmNeuesProjekt::InitSprache() {
     const Texts& t = texts_;
-    setWindowTitle(QString::fromStdString(t.Text(98) + "..."));
-    gbNeuesProjekt->setTitle(QString::fromStdString(t.Text(106) + ":"));
-    lblNeuesProjekt->setText(QString::fromStdString(t.Text(99)));
-    rbNeuesProjektWizard->setText(QString::fromStdString(t.Text(94)));
-    rbNeuesProjektLeereVorlage->setText(QString::fromStdString(t.Text(28)));
-    sbAbbruch->setText(QString::fromStdString(t.Text(25)));
-    sbOK->setText(QString::fromStdString(t.Text(102)));
+    setWindowTitle(QString::fromStdString(t.Text(TextId::New) + "..."));
+    gbNeuesProjekt->setTitle(QString::fromStdString(t.Text(TextId::Project) + ":"));
+    lblNeuesProjekt->setText(QString::fromStdString(t.Text(TextId::NewProject)));
+    rbNeuesProjektWizard->setText(QString::fromStdString(t.Text(TextId::WithWizard)));
+    rbNeuesProjektLeereVorlage->setText(QString::fromStdString(t.Text(TextId::AsBlankTemplate)));
+    sbAbbruch->setText(QString::fromStdString(t.Text(TextId::Cancel)));
+    sbOK->setText(QString::fromStdString(t.Text(TextId::Ok)));
 }
 
 void TfrmNeuesProjekt::sbOKClick() {

@@ -306,28 +306,28 @@ void TfrmProjektOptionen::BuildFileTypesTab() {
 
 void TfrmProjektOptionen::InitSprache() {
     const Texts& t = texts_;
-    setWindowTitle(Q(t.Text(107)));
-    pcProjektOptionen->setTabText(0, Q(t.Text(119)));
-    pcProjektOptionen->setTabText(1, Q(t.Text(73)));
-    pcProjektOptionen->setTabText(2, Q(t.Text(65)));
-    pcProjektOptionen->setTabText(3, Q(t.Text(147)));
-    gbStartdatei->setTitle(Q(t.Text(120) + " :"));
-    gbKompilieren->setTitle(Q(t.Text(30) + " :"));
-    gbSprache->setTitle(Q(t.Text(118) + " :"));
-    gbFenster->setTitle(Q(t.Text(73) + " :"));
-    gbLeisten->setTitle(Q(t.Text(90) + " :"));
-    bgBrandmarke->setTitle(Q(t.Text(41)));
-    gbEinschraenkungen->setTitle(Q(t.Text(65) + " :"));
-    gbPasswort->setTitle(Q(t.Text(105) + " :"));
-    gbVolltextsuche->setTitle(Q(t.Text(141) + " :"));
-    lblDateitypenText1->setText(Q(t.Text(148)));
-    lblDateitypenText2->setText(Q(t.Text(149)));
-    lblDateitypenText3->setText(Q(t.Text(150)));
-    sbDateitypenHinzufuegen->setText(Q(t.Text(151)));
-    sbDateitypenEntfernen->setText(Q(t.Text(152)));
-    cbDateitypenOhneAbfrageStarten->setText(Q(t.Text(156)));
-    sbAbbruch->setText(Q(t.Text(25)));
-    sbOK->setText(Q(t.Text(102)));
+    setWindowTitle(Q(t.Text(TextId::ProjectOptions)));
+    pcProjektOptionen->setTabText(0, Q(t.Text(TextId::StartOutputFile)));
+    pcProjektOptionen->setTabText(1, Q(t.Text(TextId::Window)));
+    pcProjektOptionen->setTabText(2, Q(t.Text(TextId::Restrictions)));
+    pcProjektOptionen->setTabText(3, Q(t.Text(TextId::FileTypes)));
+    gbStartdatei->setTitle(Q(t.Text(TextId::StartFile) + " :"));
+    gbKompilieren->setTitle(Q(t.Text(TextId::OutputFile) + " :"));
+    gbSprache->setTitle(Q(t.Text(TextId::Language) + " :"));
+    gbFenster->setTitle(Q(t.Text(TextId::Window) + " :"));
+    gbLeisten->setTitle(Q(t.Text(TextId::Bars) + " :"));
+    bgBrandmarke->setTitle(Q(t.Text(TextId::Branding)));
+    gbEinschraenkungen->setTitle(Q(t.Text(TextId::Restrictions) + " :"));
+    gbPasswort->setTitle(Q(t.Text(TextId::PasswordProtection) + " :"));
+    gbVolltextsuche->setTitle(Q(t.Text(TextId::FullTextSearch) + " :"));
+    lblDateitypenText1->setText(Q(t.Text(TextId::FileTypesText1)));
+    lblDateitypenText2->setText(Q(t.Text(TextId::FileTypesText2)));
+    lblDateitypenText3->setText(Q(t.Text(TextId::FileTypesText3)));
+    sbDateitypenHinzufuegen->setText(Q(t.Text(TextId::Add)));
+    sbDateitypenEntfernen->setText(Q(t.Text(TextId::Remove)));
+    cbDateitypenOhneAbfrageStarten->setText(Q(t.Text(TextId::OpenWithoutAsking)));
+    sbAbbruch->setText(Q(t.Text(TextId::Cancel)));
+    sbOK->setText(Q(t.Text(TextId::Ok)));
     controls_->InitSprache();
 }
 
@@ -373,7 +373,7 @@ int TfrmProjektOptionen::AddFileType(const std::string& extensionIn) {
 
 void TfrmProjektOptionen::sbDateitypenHinzufuegenClick() {
     if (lvDateitypen->count() >= kMaxFileTypeRows) {
-        svc_.messages.Show("!!!", texts_.Text(153), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("!!!", texts_.Text(TextId::FileTypeLimit), MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
     std::string extension;
@@ -406,7 +406,7 @@ void TfrmProjektOptionen::sbOKClick() {
     if (auto failed = FirstFailedCheck(controls_->Input(), svc_.fs)) {
         pcProjektOptionen->setCurrentIndex(static_cast<int>(failed->tab));
         setEnabled(false);
-        svc_.messages.Show(texts_.Text(107), texts_.Text(failed->textId), MessageIcon::Warning,
+        svc_.messages.Show(texts_.Text(TextId::ProjectOptions), texts_.Text(failed->textId), MessageIcon::Warning,
                            MessageButtons::Ok);
         setEnabled(true);
         return;

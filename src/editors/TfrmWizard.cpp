@@ -246,23 +246,23 @@ void TfrmWizard::InitSprache() {
         findChild<QLabel*>(name)->setText(Q(text));
     };
     memo("memWillkommenText",
-         t.Text(13) + "\r\n\r\n" + t.Text(14) + "\r\n\r\n" + t.Text(15) + "\r\n\r\n" + t.Text(16));
-    memo("memStartdateiText", t.Text(12));
-    memo("memAusgabedateiText1", t.Text(37));
-    memo("memAusgabedateiText2", t.Text(36));
-    memo("memFensterText", t.Text(6));
-    memo("memLeistenText1", t.Text(7));
-    memo("memLeistenText2", t.Text(8));
-    memo("memEinschraenkungenText", t.Text(4));
-    memo("memVolltextsucheText", t.Text(144));
-    memo("memVolltextsucheText2", t.Text(145));
-    memo("memPasswortText1", t.Text(9));
-    memo("memSpracheText", t.Text(11));
-    memo("memSpracheText2", t.Text(158));
-    memo("memErstellenText", "\r\n\r\n" + t.Text(5));
-    btnAbbruch->setText(Q(t.Text(25)));
-    btnHilfe->setText(Q(t.Text(80)));
-    btnZurueck->setText(Q("<  " + t.Text(140)));
+         t.Text(TextId::WizardWelcome1) + "\r\n\r\n" + t.Text(TextId::WizardWelcome2) + "\r\n\r\n" + t.Text(TextId::WizardWelcome3) + "\r\n\r\n" + t.Text(TextId::WizardWelcome4));
+    memo("memStartdateiText", t.Text(TextId::WizardStartFileIntro));
+    memo("memAusgabedateiText1", t.Text(TextId::ChooseOutputFile));
+    memo("memAusgabedateiText2", t.Text(TextId::ChooseOutputType));
+    memo("memFensterText", t.Text(TextId::WizardWindowIntro));
+    memo("memLeistenText1", t.Text(TextId::WizardBarsIntro));
+    memo("memLeistenText2", t.Text(TextId::WizardBrandMarkIntro));
+    memo("memEinschraenkungenText", t.Text(TextId::WizardRestrictionsIntro));
+    memo("memVolltextsucheText", t.Text(TextId::FullTextSearchIntro));
+    memo("memVolltextsucheText2", t.Text(TextId::TargetFrameIntro));
+    memo("memPasswortText1", t.Text(TextId::WizardPasswordIntro));
+    memo("memSpracheText", t.Text(TextId::WizardLanguageIntro));
+    memo("memSpracheText2", t.Text(TextId::LanguageMenuIntro));
+    memo("memErstellenText", "\r\n\r\n" + t.Text(TextId::WizardDone));
+    btnAbbruch->setText(Q(t.Text(TextId::Cancel)));
+    btnHilfe->setText(Q(t.Text(TextId::Help)));
+    btnZurueck->setText(Q("<  " + t.Text(TextId::Back)));
     controls_->InitSprache();
 }
 
@@ -271,9 +271,9 @@ void TfrmWizard::ShowPage() {
     panels[currentPage_ - 1]->setVisible(true);
     findChild<QLabel*>("imgWizard")->setVisible(currentPage_ != 1);
     btnZurueck->setEnabled(currentPage_ != 1);
-    btnVorwaerts->setText(currentPage_ < kPages ? Q(texts_.Text(131) + "  >") : Q(texts_.Text(67)));
+    btnVorwaerts->setText(currentPage_ < kPages ? Q(texts_.Text(TextId::Forward) + "  >") : Q(texts_.Text(TextId::Create)));
     setWindowTitle(
-        Q(texts_.Text(108) + " - " + std::to_string(currentPage_) + "/" + std::to_string(kPages)));
+        Q(texts_.Text(TextId::ProjectWizard) + " - " + std::to_string(currentPage_) + "/" + std::to_string(kPages)));
 }
 
 void TfrmWizard::btnVorwaertsClick() {
@@ -284,7 +284,7 @@ void TfrmWizard::btnVorwaertsClick() {
     ProjectControls& c = *controls_;
     if (auto failed = FailedPageCheck(currentPage_, c.Input(), svc_.fs)) {
         setEnabled(false);
-        svc_.messages.Show(texts_.Text(108), texts_.Text(failed->textId), MessageIcon::Warning,
+        svc_.messages.Show(texts_.Text(TextId::ProjectWizard), texts_.Text(failed->textId), MessageIcon::Warning,
                            MessageButtons::Ok);
         setEnabled(true);
         return;

@@ -120,7 +120,7 @@ bool SaveProject(ProjectSettings& s, const std::string& fileName, FileSystem& fs
     // The format separates the texts with "|" and has no escape for it.
     for (const std::string* text : {&s.StartFile, &s.OutputFile, &s.BrandMarkFile, &s.FileTypes}) {
         if (text->find('|') != std::string::npos) {
-            messages.Show(kCaption, FormatText(texts.Text(203), {*text}), MessageIcon::Error,
+            messages.Show(kCaption, FormatText(texts.Text(TextId::PathHasBar), {*text}), MessageIcon::Error,
                           MessageButtons::Ok);
             return false;
         }
@@ -130,7 +130,7 @@ bool SaveProject(ProjectSettings& s, const std::string& fileName, FileSystem& fs
         if (bytes.size() > kProjectBufferSize) throw std::length_error("project too large");
         fs.WriteFileAtomically(fileName, bytes);
     } catch (const std::exception&) {
-        messages.Show(kCaption, texts.Text(45), MessageIcon::Error, MessageButtons::Ok);
+        messages.Show(kCaption, texts.Text(TextId::ProjectNotSaved), MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
     s.ProjectFileName = fileName;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/ProjectSettings.h"
+#include "model/TextIds.h"
 
 namespace quobel {
 
@@ -20,10 +21,12 @@ inline constexpr int kProjectVersion = 5;
 // The outcome of a load; each failure names the text the loader shows.
 enum class LoadResult {
     Loaded = 0,
-    Missing = 59,     // the file does not exist
-    NotProject = 33,  // magic, digits, length, short read or checksum wrong
-    Newer = 55,       // a version above 5
-    Unreadable = 46,  // reading failed or a number could not be read
+    Missing = static_cast<int>(TextId::RecentProjectMissing),  // the file does not exist
+    // magic, digits, length, short read or checksum wrong
+    NotProject = static_cast<int>(TextId::NotAProject),
+    Newer = static_cast<int>(TextId::ProjectTooNew),  // a version above 5
+    // reading failed or a number could not be read
+    Unreadable = static_cast<int>(TextId::ProjectNotLoaded),
 };
 
 // The body before scrambling.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/TextIds.h"
+
 namespace quobel {
 
 inline constexpr int kEnglish = 0;
@@ -19,6 +21,7 @@ public:
     void SetLanguage(int uiLanguage) { language_ = uiLanguage; }
     // The text id + 1000 x language, or "" when there is none.
     std::string Text(int id) const;
+    std::string Text(TextId id) const { return Text(static_cast<int>(id)); }
 
     // Every entry of both tables, by id.
     static const std::map<int, std::string>& Table();

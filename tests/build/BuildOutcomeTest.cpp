@@ -1,6 +1,7 @@
 // How a build ends when it is declined, cancelled or fails: one message at most, and never
 // a broken output or a lost earlier one.
 #include <algorithm>
+#include "model/Texts.h"
 #include <functional>
 
 #include "build/BuildFixture.h"
@@ -221,7 +222,7 @@ TEST_P(BuildOutcomeTest, AStrictBuildFailsOnReferencesItCannotFollow) {
     strict = true;
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, texts.Text(220) +
+    EXPECT_EQ(messages.calls[0].text, texts.Text(TextId::UnpackableReferences) +
                                           "\nc:\\web\\c.htm: Missing.htm#part"
                                           "\nc:\\web\\c.htm: sub/notes.pdf");
     ExpectEarlierOutputIntact();

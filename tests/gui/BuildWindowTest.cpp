@@ -182,7 +182,7 @@ class BuildWindowTest : public QObject {
         world.messages.answers = {MessageAnswer::No};
         QCOMPARE(w->sbErstellenClick(), BuildResult::Declined);
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, FormatText(Texts().Text(21), {output}));
+        QCOMPARE(world.messages.calls[0].text, FormatText(Texts().Text(TextId::OverwriteQuestion), {output}));
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNo);
         QCOMPARE(world.dir.Read("out/site.qbk"), std::string("earlier output"));
         QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr; }));
@@ -223,9 +223,9 @@ class BuildWindowTest : public QObject {
         // Without the reader beside the program: the two-part message, nothing started.
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].caption, t.Text(137));
+        QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::ReaderNotFound));
         QCOMPARE(world.messages.calls[0].text,
-                 "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(60));
+                 "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(TextId::NeededForQbkFiles));
         QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
         QVERIFY(world.shell.programs.empty());
 
@@ -239,8 +239,8 @@ class BuildWindowTest : public QObject {
         // The reader is checked first, then the output.
         std::filesystem::remove(world.dir.path() + "/out/site.qbk");
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
-        QCOMPARE(world.messages.calls.back().caption, t.Text(47));
-        QCOMPARE(world.messages.calls.back().text, t.Text(53));
+        QCOMPARE(world.messages.calls.back().caption, t.Text(TextId::FileNotFound));
+        QCOMPARE(world.messages.calls.back().text, t.Text(TextId::OutputNotFound));
         QTest::mouseClick(b->sbFertig, Qt::LeftButton);
         QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
     }
@@ -269,7 +269,7 @@ class BuildWindowTest : public QObject {
                              HostToWindows(world.WriteProject("p.qbp", index, world.Win("o.qbk"))));
         std::filesystem::remove(world.dir.path() + "/site/index.htm");
         QCOMPARE(w->sbErstellenClick(), BuildResult::Failed);
-        QCOMPARE(world.messages.calls.back().text, Texts().Text(20));
+        QCOMPARE(world.messages.calls.back().text, Texts().Text(TextId::StartFileMissing));
         QCOMPARE(world.messages.calls.back().icon, MessageIcon::Warning);
         QVERIFY(w->BuildWindow() == nullptr);
         QVERIFY(w->isEnabled());
@@ -301,7 +301,7 @@ class BuildWindowTest : public QObject {
         QCOMPARE(int(world.messages.calls.size()), 2);
         QCOMPARE(world.messages.calls[0].caption, std::string("quobel"));
         QVERIFY(QString::fromStdString(world.messages.calls[0].text).contains("Point: 5"));
-        QCOMPARE(world.messages.calls[1].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[1].text, Texts().Text(TextId::SaveQuestion));
         QCOMPARE(world.messages.calls[1].buttons, MessageButtons::YesNo);
         QVERIFY(!w->isVisible());  // the program ends
         ProjectSettings back;

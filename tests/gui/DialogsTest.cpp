@@ -153,7 +153,7 @@ class DialogsTest : public QObject {
         });
         QTest::mouseClick(w->sbNeu, Qt::LeftButton);
         QCOMPARE(title, QString("Neu..."));
-        QCOMPARE(ok, QString::fromStdString(Texts(kGerman).Text(102)));
+        QCOMPARE(ok, QString::fromStdString(Texts(kGerman).Text(TextId::Ok)));
         QCOMPARE(int(world.shell.programs.size()), 1);
         QCOMPARE(world.shell.programs[0].second,
                  "\"" + world.services.programFolder + "HILFE.QBK\" !1|2|3|20#neu");
@@ -201,7 +201,7 @@ class DialogsTest : public QObject {
         QTest::mouseClick(w->sbNeu, Qt::LeftButton);
 
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[0].text, Texts().Text(TextId::SaveQuestion));
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNoCancel);
         QCOMPARE(w->Project().StartFile.empty(), replaced);
         QCOMPARE(world.fs.FileExists(mine), savedFirst);

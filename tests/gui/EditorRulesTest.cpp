@@ -72,7 +72,7 @@ class EditorRulesTest : public QObject {
         const EditorInput in{start.toStdString(), output.toStdString(), nav,
                              brand.toStdString(), passwordOn,           " "};
         const auto failed = FailedPageCheck(page, in, fs);
-        QCOMPARE(failed ? failed->textId : 0, message);
+        QCOMPARE(failed ? static_cast<int>(failed->textId) : 0, message);
     }
 };
 

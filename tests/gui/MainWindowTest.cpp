@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
         w->menAlsLeereVorlageClick();
         world.dialogs.choices = {world.Win("no/such/folder/x.qbp")};
         QVERIFY(w->sbSpeichernClick() == SaveOutcome::Failed);
-        QCOMPARE(world.messages.calls.back().text, t.Text(45));
+        QCOMPARE(world.messages.calls.back().text, t.Text(TextId::ProjectNotSaved));
         QCOMPARE(world.messages.calls.back().icon, MessageIcon::Error);
         QCOMPARE(States(*w), QString("1110"));
 
@@ -193,7 +193,7 @@ class MainWindowTest : public QObject {
         world.dialogs.choices = {HostToWindows(world.Write("projects/bad.qbp", "*QBP*05 garbage"))};
         w->sbOeffnenClick();
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, t.Text(33));
+        QCOMPARE(world.messages.calls[0].text, t.Text(TextId::NotAProject));
         QCOMPARE(world.messages.calls[0].caption, std::string("Quobel"));
         QCOMPARE(w->windowTitle(), QString("Quobel - untitled"));
         QVERIFY(!w->sbErstellen->isEnabled());
@@ -268,7 +268,7 @@ class MainWindowTest : public QObject {
         // A deleted file: text 59, and it leaves the list and the menu.
         w->menProjektLaden[0]->trigger();
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, Texts().Text(59));
+        QCOMPARE(world.messages.calls[0].text, Texts().Text(TextId::RecentProjectMissing));
         QCOMPARE(world.messages.calls[0].icon, MessageIcon::Warning);
         QCOMPARE(w->RecentProjects(), std::vector<std::string>{LowerAscii(site.project)});
         QVERIFY(!w->menProjektLaden[1]->isVisible());
@@ -325,7 +325,7 @@ class MainWindowTest : public QObject {
             w->menProjektLaden[0]->trigger();
 
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[0].text, Texts().Text(TextId::SaveQuestion));
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNoCancel);
         QCOMPARE(w->Project().StartFile == site.index, replaced);
         QCOMPARE(world.fs.FileExists(mine), savedFirst);
@@ -356,7 +356,7 @@ class MainWindowTest : public QObject {
         world.messages.answers = {MessageAnswer(answer)};
         if (!saveAs.isEmpty()) world.dialogs.choices = {world.Win(saveAs.toStdString())};
         QCOMPARE(w->close(), closes);
-        QCOMPARE(world.messages.calls[0].text, Texts().Text(95));
+        QCOMPARE(world.messages.calls[0].text, Texts().Text(TextId::SaveQuestion));
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNoCancel);
         QCOMPARE(int(world.dialogs.filters.size()), answer == int(MessageAnswer::Yes) ? 1 : 0);
         QCOMPARE(world.fs.FileExists(world.Win("projects/p.qbp")), saveAs == "projects/p.qbp");
@@ -439,7 +439,7 @@ class MainWindowTest : public QObject {
         world.Write("program/.keep", "");
         w->menHilfe2->trigger();  // no reader yet
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].caption, Texts(kGerman).Text(137));
+        QCOMPARE(world.messages.calls[0].caption, Texts(kGerman).Text(TextId::ReaderNotFound));
         // Put in place while the program runs, the reader is found at the next call.
         world.messages.calls.clear();
         world.Write("program/QbkView.exe", "MZ");
@@ -458,9 +458,9 @@ class MainWindowTest : public QObject {
         world.shell.opens = false;
         w->menQuobelHomepage->trigger();
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, FormatText(Texts(kGerman).Text(251), {kHomePage}));
+        QCOMPARE(world.messages.calls[0].text, FormatText(Texts(kGerman).Text(TextId::CannotOpenLink), {kHomePage}));
         QCOMPARE(w->menUeberQuobel->text().remove('&'),
-                 QString::fromStdString(Texts(kGerman).Text(126) + " Quobel"));
+                 QString::fromStdString(Texts(kGerman).Text(TextId::About) + " Quobel"));
     }
 
     void commandLine() {

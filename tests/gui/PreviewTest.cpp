@@ -219,7 +219,7 @@ class PreviewTest : public QObject {
         QVERIFY(ClickElement(View(), "mail"));
         QVERIFY(WaitFor([&] { return !world_->messages.calls.empty(); }));
         QCOMPARE(world_->messages.calls[0].text,
-                 FormatText(Texts().Text(251), {"mailto:hello@example.org"}));
+                 FormatText(Texts().Text(TextId::CannotOpenLink), {"mailto:hello@example.org"}));
         QCOMPARE(world_->messages.calls[0].caption, std::string("Quobel"));
     }
 

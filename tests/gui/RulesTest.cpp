@@ -199,10 +199,10 @@ class RulesTest : public QObject {
             RecordingShell shell;
             ShowHelp(4, "", "C:\\q\\", english, fs, messages, shell);
             QCOMPARE(int(messages.calls.size()), 1);
-            QCOMPARE(messages.calls[0].caption, english.Text(137));
+            QCOMPARE(messages.calls[0].caption, english.Text(TextId::ReaderNotFound));
             QCOMPARE(
                 messages.calls[0].text,
-                std::string("File 'QbkView.exe' could not be found.\r\n\r\n") + english.Text(61));
+                std::string("File 'QbkView.exe' could not be found.\r\n\r\n") + english.Text(TextId::NeededForHelp));
             QVERIFY(shell.programs.empty());
         }
         {  // reader but no German help file: text 81, naming HILFE.QBK
@@ -213,7 +213,7 @@ class RulesTest : public QObject {
             RecordingShell shell;
             ShowHelp(4, "", "C:\\q\\", german, fs, messages, shell);
             QCOMPARE(int(messages.calls.size()), 1);
-            QCOMPARE(messages.calls[0].caption, german.Text(81));
+            QCOMPARE(messages.calls[0].caption, german.Text(TextId::HelpNotAvailable));
             QVERIFY(QString::fromStdString(messages.calls[0].text).contains("HILFE.QBK"));
         }
         {  // both there: the reader starts on the help file

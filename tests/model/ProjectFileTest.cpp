@@ -212,7 +212,7 @@ TEST_F(ProjectFileTest, RefusesWhatTheFormatCannotHold) {
 
     s.StartFile = std::string(70000, 'x');
     EXPECT_FALSE(SaveProject(s, "C:\\p.qbp", fs, messages, texts));
-    EXPECT_EQ(messages.calls.back().text, texts.Text(45));
+    EXPECT_EQ(messages.calls.back().text, texts.Text(TextId::ProjectNotSaved));
     EXPECT_FALSE(fs.FileExists("C:\\p.qbp"));
 }
 

@@ -13,14 +13,14 @@ size_t Count(const std::string& s, const std::string& what) {
 
 TEST(TextsTest, LooksUpByLanguageWithAnEmptyTextForAMissingId) {
     Texts en(kEnglish), de(kGerman);
-    EXPECT_EQ(en.Text(95), "Do you want to save the current project?");
-    EXPECT_EQ(en.Text(128), "untitled");
-    EXPECT_EQ(de.Text(128), "");  // no German entry
+    EXPECT_EQ(en.Text(TextId::SaveQuestion), "Do you want to save the current project?");
+    EXPECT_EQ(en.Text(TextId::Untitled), "untitled");
+    EXPECT_EQ(de.Text(TextId::Untitled), "");  // no German entry
     EXPECT_EQ(en.Text(999), "");
-    EXPECT_EQ(de.Text(82), "HILFE.QBK");
-    EXPECT_EQ(en.Text(17), "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
+    EXPECT_EQ(de.Text(TextId::HelpFileName), "HILFE.QBK");
+    EXPECT_EQ(en.Text(TextId::FatalError), "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
     // The product line names the platform it runs on; the about box fills it in.
-    EXPECT_EQ(en.Text(76), "Quobel 1.4 for %s");
+    EXPECT_EQ(en.Text(TextId::ProductLine), "Quobel 1.4 for %s");
 }
 
 TEST(TextsTest, GermanTableIsComplete) {
@@ -46,16 +46,16 @@ TEST(TextsTest, GermanTableIsComplete) {
 
 TEST(TextsTest, LanguageListsAndProductNames) {
     Texts en(kEnglish), de(kGerman);
-    EXPECT_EQ(SplitLines(en.Text(154)), (std::vector<std::string>{"English", "German"}));
-    EXPECT_EQ(SplitLines(de.Text(154)), (std::vector<std::string>{"Englisch", "Deutsch"}));
-    auto readerLanguages = SplitLines(de.Text(3));
+    EXPECT_EQ(SplitLines(en.Text(TextId::UiLanguages)), (std::vector<std::string>{"English", "German"}));
+    EXPECT_EQ(SplitLines(de.Text(TextId::UiLanguages)), (std::vector<std::string>{"Englisch", "Deutsch"}));
+    auto readerLanguages = SplitLines(de.Text(TextId::OutputLanguages));
     ASSERT_EQ(readerLanguages.size(), 12u);
     EXPECT_EQ(readerLanguages[4], "Franzosisch");
     EXPECT_EQ(readerLanguages[11], "Turkisch");
-    EXPECT_EQ(SplitLines(en.Text(3)).size(), 12u);
+    EXPECT_EQ(SplitLines(en.Text(TextId::OutputLanguages)).size(), 12u);
     for (int id : {5, 13, 17, 33, 46, 55, 59}) EXPECT_NE(de.Text(id).find("Tessarine"), std::string::npos) << id;
     for (int id : {100, 133}) EXPECT_NE(de.Text(id).find("Quobel"), std::string::npos) << id;
-    EXPECT_NE(en.Text(59).find("Tessarine"), std::string::npos);
+    EXPECT_NE(en.Text(TextId::RecentProjectMissing).find("Tessarine"), std::string::npos);
 }
 
 TEST(TextsTest, ParserReadsEscapesAndRejectsMalformedLines) {
