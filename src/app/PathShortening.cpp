@@ -25,7 +25,7 @@ size_t LongestFitting(size_t limit, Fits fits) {
 
 std::string ShortenPathToWidth(const std::string& text, int avail, const TextWidth& width) {
     if (width(text) <= avail) return text;
-    size_t cut = text.find_last_of("\\:");
+    size_t cut = text.find_last_of("\\/:");
     const std::string folder = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
     const std::string name = text.substr(folder.size());
     const int budget = std::max(35, (avail - width("..." + name)) / 2);

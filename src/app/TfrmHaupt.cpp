@@ -218,7 +218,13 @@ void TfrmHaupt::FitToolBar() {
 }
 
 void TfrmHaupt::ConnectPreview() {
-    HTML->onHotSpotCovered = [this](const std::string& target) { StatusPanel->setText(Q(target)); };
+    HTML->onHotSpotCovered = [this](const std::string& target) {
+        // A file target is shown as the host names it, its "#mark" kept as it stands.
+        const size_t mark = IsRootedPath(target) ? target.find('#') : std::string::npos;
+        const std::string file = target.substr(0, mark);
+        const std::string rest = mark == std::string::npos ? std::string() : target.substr(mark);
+        StatusPanel->setText(Q(svc_.fs.DisplayPath(file) + rest));
+    };
     HTML->onHotSpotClick = [this](const std::string& target) {
         LinkAnswer answer = AnswerLink(target, HTML->CurrentFile(), svc_.fs);
         if (!answer.openInShell.empty()) OpenInDesktop(answer.openInShell);
@@ -339,8 +345,9 @@ void TfrmHaupt::UseQtTranslations() {
 
 void TfrmHaupt::OpenInDesktop(const std::string& target) {
     if (svc_.shell.OpenDocument(target)) return;
-    svc_.messages.Show("Quobel", FormatText(texts_.Text(TextId::CannotOpenLink), {target}), MessageIcon::Warning,
-                       MessageButtons::Ok);
+    svc_.messages.Show(
+        "Quobel", FormatText(texts_.Text(TextId::CannotOpenLink), {svc_.fs.DisplayPath(target)}),
+        MessageIcon::Warning, MessageButtons::Ok);
 }
 
 void TfrmHaupt::BuildLanguageMenu() {
@@ -504,7 +511,8 @@ void TfrmHaupt::AfterSave() {
 }
 
 void TfrmHaupt::sbStartseiteClick() {
-    const std::string filter = "HTML-" + texts_.Text(TextId::Files) + " (*.htm; *.html)|*.htm;*.html";
+    const std::string filter =
+        "HTML-" + texts_.Text(TextId::Files) + " (*.htm; *.html)|*.htm;*.html";
     std::optional<std::string> name =
         svc_.dialogs.OpenFile(this, filter, Trim(settings_.StartFile));
     if (!name) return;
@@ -557,7 +565,8 @@ void TfrmHaupt::ShowWizard() {
 BuildResult TfrmHaupt::sbErstellenClick() {
     const std::string start = Trim(settings_.StartFile);
     if (start.empty() || !svc_.fs.FileExists(FullPath(start))) {
-        svc_.messages.Show("Quobel", texts_.Text(TextId::StartFileMissing), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("Quobel", texts_.Text(TextId::StartFileMissing), MessageIcon::Warning,
+                           MessageButtons::Ok);
         return BuildResult::Failed;
     }
     // A window of its own, not a child: disabling the main window must not disable it.
@@ -591,7 +600,8 @@ void TfrmHaupt::menProjektLadenClick(int index) {
     if (index >= int(recent_.size())) return;
     const std::string name = Trim(recent_[index]);
     if (!svc_.fs.FileExists(name)) {
-        svc_.messages.Show("Quobel", texts_.Text(TextId::RecentProjectMissing), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("Quobel", texts_.Text(TextId::RecentProjectMissing),
+                           MessageIcon::Warning, MessageButtons::Ok);
         recent_.erase(recent_.begin() + index);
         RebuildRecentMenu();
         return;
@@ -604,7 +614,9 @@ void TfrmHaupt::RebuildRecentMenu() {
     for (size_t i = 0; i < menProjektLaden.size(); ++i) {
         const bool shown = i < recent_.size();
         menProjektLaden[i]->setVisible(shown);
-        if (shown) menProjektLaden[i]->setText(Literal(ShortenRecentCaption(recent_[i])));
+        if (shown)
+            menProjektLaden[i]->setText(
+                Literal(ShortenRecentCaption(svc_.fs.DisplayPath(recent_[i]))));
     }
     menTrennlinie2->setVisible(!recent_.empty());
 }
@@ -670,8 +682,9 @@ StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& args
 
 void TfrmHaupt::EndAfterFatalReport() {
     // The report ends the program; an unsaved project gets its chance first.
-    if (!settings_.Saved && svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
-                                               MessageButtons::YesNo) == MessageAnswer::Yes)
+    if (!settings_.Saved &&
+        svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
+                           MessageButtons::YesNo) == MessageAnswer::Yes)
         sbSpeichernClick();
     closeWithoutQuestion_ = true;
     close();
@@ -684,8 +697,8 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closeWithoutQuestion_ && !settings_.Saved) {
-        switch (svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion), MessageIcon::Question,
-                                   MessageButtons::YesNoCancel)) {
+        switch (svc_.messages.Show("Quobel", texts_.Text(TextId::SaveQuestion),
+                                   MessageIcon::Question, MessageButtons::YesNoCancel)) {
             case MessageAnswer::Yes:
                 // A cancelled "Save as" still closes; a failed write keeps the window (and the
                 // work) open.

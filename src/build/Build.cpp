@@ -46,7 +46,7 @@ void Build::Poll() {
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
     outputKey_ = UpperAscii(outputPath_);
-    host_.ShowOutputFile(LowerAscii(outputPath_));
+    host_.ShowOutputFile(ctx_.fs.DisplayPath(LowerAscii(outputPath_)));
     lists_.Clear();
     unfollowed_.clear();
     ctx_.fs.ClearCache();
@@ -64,7 +64,8 @@ BuildResult Build::BuildOutput() {
         return BuildResult::Failed;
     }
     if (!settings_.BatchBuild && outputExists_) {
-        std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion), {Trim(settings_.OutputFile)});
+        std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion),
+                                          {ctx_.fs.DisplayPath(Trim(settings_.OutputFile))});
         if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) !=
             MessageAnswer::Yes) {
             host_.CloseWindow();
@@ -133,7 +134,9 @@ bool Build::CheckOutputIsNoInput() {
                (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
     if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel", FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile), {outputPath_}),
+    ctx_.messages.Show("Quobel",
+                       FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
+                                  {ctx_.fs.DisplayPath(outputPath_)}),
                        MessageIcon::Warning, MessageButtons::Ok);
     return false;
 }
@@ -160,7 +163,8 @@ void Build::CopyReader() {
         return;
     } catch (const ReadError& e) {
         ctx_.reporter.ReportOutputFileError(
-            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {kReaderProgram}) + "\r\n" + e.what());
+            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {kReaderProgram}) + "\r\n" +
+                   e.what());
     } catch (const IoError& e) {
         ctx_.reporter.ReportOutputFileError(e.code(), e.what());
     } catch (const CreateFileError& e) {
@@ -239,7 +243,7 @@ std::vector<std::string> Build::FileListLines() const {
     const auto& files = lists_.Files();
     for (size_t i = first; i < files.size(); ++i) {
         if (i + 1 == files.size() && files[i] == "STOP") break;
-        lines.push_back(std::to_string(++n) + "\t" + LowerAscii(files[i]));
+        lines.push_back(std::to_string(++n) + "\t" + ctx_.fs.DisplayPath(LowerAscii(files[i])));
     }
     return lines;
 }
@@ -249,7 +253,7 @@ void Build::ShowOutputSize() {
 }
 
 void Build::ShowCurrentFile(const std::string& path) {
-    host_.ShowCurrentFile(LowerAscii(path));
+    host_.ShowCurrentFile(ctx_.fs.DisplayPath(LowerAscii(path)));
 }
 
 }  // namespace quobel

@@ -73,7 +73,8 @@ void Build::ScanPage(size_t position) {
         // A page that vanished since it was found would leave its entry without bytes.
         if (!ctx_.fs.FileExists(page))
             throw IoError(kOtherErrorBase + ENOENT,
-                          FormatText(ctx_.texts.Text(TextId::PageMissing), {LowerAscii(page)}));
+                          FormatText(ctx_.texts.Text(TextId::PageMissing),
+                                     {ctx_.fs.DisplayPath(LowerAscii(page))}));
         ShowCurrentFile(page);
         scannedPage_ = page;
         std::string text = ctx_.fs.ReadFile(page);
@@ -108,8 +109,8 @@ void Build::ScanPage(size_t position) {
 void Build::CheckStorableName(const std::string& key) {
     std::string name = TableName(key);
     if (name.find('|') != std::string::npos)
-        throw IoError(kOtherErrorBase + EINVAL,
-                      FormatText(ctx_.texts.Text(TextId::UnstorableName), {LowerAscii(key)}));
+        throw IoError(kOtherErrorBase + EINVAL, FormatText(ctx_.texts.Text(TextId::UnstorableName),
+                                                           {ctx_.fs.DisplayPath(LowerAscii(key))}));
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
@@ -127,7 +128,9 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
                 r.position = *n;
             } else {
                 if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
-                    throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile), {outputPath_}));
+                    throw IoError(kOtherErrorBase,
+                                  FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
+                                             {ctx_.fs.DisplayPath(outputPath_)}));
                 CheckStorableName(key);
                 std::string e = UpperAscii(Trim(ext));
                 r.position = lists_.Add(key, e == ".HTM" || e == ".HTML");
@@ -145,7 +148,9 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
-    if (strict_) unfollowed_.push_back(LowerAscii(scannedPage_) + ": " + v.value + v.fragment);
+    if (strict_)
+        unfollowed_.push_back(ctx_.fs.DisplayPath(LowerAscii(scannedPage_)) + ": " + v.value +
+                              v.fragment);
     return r.relative + v.fragment;
 }
 

@@ -62,10 +62,11 @@ void AddRecentProject(std::vector<std::string>& list, const std::string& fileNam
 }
 
 std::string ShortenRecentCaption(const std::string& path) {
-    if (std::count(path.begin(), path.end(), '\\') < 3) return path;
-    size_t first = path.find('\\');
-    size_t second = path.find('\\', first + 1);
-    size_t last = path.rfind('\\');
+    const char sep = path.find('\\') == std::string::npos ? '/' : '\\';
+    if (std::count(path.begin(), path.end(), sep) < 3) return path;
+    size_t first = path.find(sep);
+    size_t second = path.find(sep, first + 1);
+    size_t last = path.rfind(sep);
     return path.substr(0, second + 1) + ".." + path.substr(last);
 }
 

@@ -24,8 +24,8 @@ std::vector<std::string> LoadRecentProjects(SettingsStore& store);
 void SaveRecentProjects(SettingsStore& store, const std::vector<std::string>& list);
 // Puts fileName (lower-cased, trimmed) on top; a full list first drops its last entry.
 void AddRecentProject(std::vector<std::string>& list, const std::string& fileName);
-// The menu caption of a path: with three or more backslashes, the part up to the second
-// one, "..", and the part from the last one on.
+// The menu caption of a path: with three or more separators ("\\", or "/" in a path without
+// "\\"), the part up to the second one, "..", and the part from the last one on.
 std::string ShortenRecentCaption(const std::string& path);
 
 // Writes the four association keys; typeName is "Quobel-" + the localised word "Project".

@@ -53,6 +53,9 @@ class FileSystem {
 
     // True when both paths name the same existing file.
     virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+    // The path as a person on this host names the file, for windows and console messages
+    // (never for stored forms); a path that has no such name is returned unchanged.
+    virtual std::string DisplayPath(std::string_view path) { return std::string(path); }
     // Forgets cached folder listings (the host caches them for the duration of a build).
     virtual void ClearCache() {}
     // While on, a name missing from a cached folder listing is taken as missing without

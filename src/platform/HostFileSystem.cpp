@@ -219,6 +219,15 @@ std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
     return std::move(r->host);
 }
 
+std::string HostFileSystem::DisplayPath(std::string_view path) {
+    if (!IsRootedPath(path)) return std::string(path);
+    try {
+        if (auto host = ToHost(path)) return *host;
+    } catch (const std::exception&) {
+    }
+    return std::string(path);
+}
+
 std::string HostFileSystem::HostOrThrow(std::string_view path) {
     auto host = ToHost(path);
     if (!host)

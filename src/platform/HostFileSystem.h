@@ -35,6 +35,9 @@ class HostFileSystem : public FileSystem {
     void Rename(std::string_view from, std::string_view to) override;
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
+    // Through the drive table, each existing name as the host spells it ("z:\\TMP\\a.htm" ->
+    // "/tmp/a.htm"), answered from the cached folder listings.
+    std::string DisplayPath(std::string_view path) override;
     void ClearCache() override { listings_.clear(); }
     void TrustListings(bool on) override { trustListings_ = on; }
 
@@ -72,7 +75,8 @@ class HostFileSystem : public FileSystem {
     std::map<char, std::string> drives_;
     std::unordered_map<std::string, Listing> listings_;
     bool trustListings_ = false;
-    std::unordered_map<std::string, int> tempLocks_;  // temporary file -> descriptor holding its lock
+    std::unordered_map<std::string, int>
+        tempLocks_;  // temporary file -> descriptor holding its lock
 };
 
 }  // namespace quobel

@@ -51,6 +51,17 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(std::string_view 
     return it == nodes_.end() ? nullptr : it->second;
 }
 
+std::string MemoryFileSystem::DisplayPath(std::string_view path) {
+    if (!IsRootedPath(path)) return std::string(path);
+    auto node = Find(path);
+    std::string full = node ? node->path : FullPath(path, "Z:\\");
+    if (UpperAscii(ExtractFileDrive(full)) != "Z:") return std::string(path);
+    std::string host = full.substr(2);
+    for (char& c : host)
+        if (c == '\\') c = '/';
+    return host;
+}
+
 void MemoryFileSystem::AddFolder(std::string_view path) {
     std::string full = FullPath(path, "Z:\\");
     std::string drive = ExtractFileDrive(full);

@@ -36,6 +36,9 @@ class MemoryFileSystem : public FileSystem {
     void Rename(std::string_view from, std::string_view to) override;
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
+    // Drive Z: as the root "/", with the spelling of the file as first created; paths on
+    // other drives unchanged.
+    std::string DisplayPath(std::string_view path) override;
 
     // Full paths of all files, for tests.
     std::map<std::string, std::string> Files() const;

@@ -185,4 +185,12 @@ std::string RelativePath(std::string_view baseFolder, std::string_view path) {
     return out + name;
 }
 
+bool IsRootedPath(std::string_view path) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!path.empty() && separator(path[0])) return true;
+    const bool letter = path.size() >= 3 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':' && separator(path[2]);
+}
+
 }  // namespace quobel

@@ -20,6 +20,10 @@ std::string CurrentDirectory();
 // A host path ("/home/a/x") in Windows form ("Z:\home\a\x"); other texts unchanged.
 std::string HostToWindows(std::string_view hostPath);
 
+// True for a path that names its place without a base: "X:\\..." or one starting with a
+// separator; false for relative paths and addresses such as "mailto:a@b" or "http://x".
+bool IsRootedPath(std::string_view path);
+
 // The drive of a full path: "C:" or "\\server\share"; empty when there is none.
 std::string ExtractFileDrive(std::string_view path);
 // Everything up to and including the last "\", "/" or ":".

@@ -268,7 +268,10 @@ TEST_F(CommandLineTest, StrictBuildFailsOnALinkThatLeadsNowhere) {
     std::string before = dir.Read("site.qbk");
     Result strict = Quobel("/c p.qbp --strict", dir);
     EXPECT_EQ(strict.code, 1);
-    EXPECT_NE(strict.out.find("\\site\\b.htm: gone.htm"), std::string::npos) << strict.out;
+    // The page is named as the host names it.
+    EXPECT_NE(strict.out.find(dir.path() + "/site/b.htm: gone.htm"), std::string::npos)
+        << strict.out;
+    EXPECT_EQ(strict.out.find(":\\"), std::string::npos) << strict.out;
     EXPECT_EQ(dir.Read("site.qbk"), before);
     EXPECT_EQ(Quobel("/c p.qbp", dir).code, 0) << "without the switch the link is only rewritten";
 }
@@ -340,7 +343,8 @@ TEST_F(CommandLineTest, ListAndExtractReadFilesOnlyAndHonourTheDriveTable) {
 // With SOURCE_DATE_EPOCH two builds of one project are the same file byte for byte (the
 // member times and the build tag come from it); without it the build tag is drawn anew.
 TEST_F(CommandLineTest, SourceDateEpochMakesBuildsReproducible) {
-    ASSERT_EQ(Quobel("--set StartFile=site/index.htm OutputFile=a.qbk OutputType=1 p.qbp", dir).code, 0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=a.qbk OutputType=1 p.qbp", dir).code, 0);
     ASSERT_EQ(Quobel("/c p.qbp", dir, "SOURCE_DATE_EPOCH=1700000000").code, 0);
     std::string first = dir.Read("a.qbk");
     ASSERT_EQ(Quobel("/c p.qbp", dir, "SOURCE_DATE_EPOCH=1700000000").code, 0);

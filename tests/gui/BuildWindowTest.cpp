@@ -81,7 +81,9 @@ class BuildWindowTest : public QObject {
         QVERIFY(disabledDuringBuild);
         QVERIFY(!w->isEnabled());
         QCOMPARE(b->windowTitle(), QString("Create output file..."));
-        QCOMPARE(b->pnlAusgabedatei->text().toStdString(), LowerAscii(output));
+        // Paths as the host names them: the folders in their real case, the new file as the
+        // build names it.
+        QCOMPARE(b->pnlAusgabedatei->text().toStdString(), world.dir.path() + "/out/site.qbk");
         QCOMPARE(b->pnlAktuelleDatei->text(), QString("FINISHED !!!"));
         QVERIFY(b->pnlGroesse->text().endsWith(" KB"));
         QVERIFY(b->sbAusfuehren->isVisible());
@@ -102,8 +104,9 @@ class BuildWindowTest : public QObject {
         QTest::keyClick(b, Qt::Key_L, Qt::ControlModifier);
         const QStringList lines = listed.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0].toStdString(), "1\t" + LowerAscii(index));
-        QCOMPARE(lines[1].toStdString(), "2\t" + LowerAscii(world.Win("site/b.htm")));
+        QCOMPARE(lines[0].toStdString(), "1\t" + world.dir.path() + "/site/Index.htm");
+        QCOMPARE(lines[1].toStdString(), "2\t" + world.dir.path() + "/site/b.htm");
+        QVERIFY(!listed.contains(":\\"));
 
         // Esc after the build is Finished: the window closes, the main window comes back.
         QTest::keyClick(b, Qt::Key_Escape);
@@ -182,7 +185,8 @@ class BuildWindowTest : public QObject {
         world.messages.answers = {MessageAnswer::No};
         QCOMPARE(w->sbErstellenClick(), BuildResult::Declined);
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, FormatText(Texts().Text(TextId::OverwriteQuestion), {output}));
+        QCOMPARE(world.messages.calls[0].text, FormatText(Texts().Text(TextId::OverwriteQuestion),
+                                                          {world.dir.path() + "/out/site.qbk"}));
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNo);
         QCOMPARE(world.dir.Read("out/site.qbk"), std::string("earlier output"));
         QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr; }));
@@ -193,7 +197,8 @@ class BuildWindowTest : public QObject {
     // during the crawl show the ordinary cursor, and none is left afterwards.
     void noBusyCursorOverQuestionsOrReports() {
         GuiWorld world("", std::make_unique<FailingReadFileSystem>("p.gif"));
-        const std::string index = HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
+        const std::string index =
+            HostToWindows(world.Write("site/index.htm", "<img src=\"p.gif\">"));
         world.Write("site/p.gif", "GIF89a");
         const std::string output = HostToWindows(world.Write("out/site.qbk", "earlier output"));
         auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
@@ -224,8 +229,8 @@ class BuildWindowTest : public QObject {
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
         QCOMPARE(int(world.messages.calls.size()), 1);
         QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::ReaderNotFound));
-        QCOMPARE(world.messages.calls[0].text,
-                 "File 'QbkView.exe' could not be found.\r\n\r\n" + t.Text(TextId::NeededForQbkFiles));
+        QCOMPARE(world.messages.calls[0].text, "File 'QbkView.exe' could not be found.\r\n\r\n" +
+                                                   t.Text(TextId::NeededForQbkFiles));
         QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
         QVERIFY(world.shell.programs.empty());
 

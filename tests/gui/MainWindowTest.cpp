@@ -163,8 +163,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->windowTitle(), QString("Quobel - site.qbp"));
         QCOMPARE(States(*w), QString("0111"));
         QCOMPARE(w->RecentProjects().front(), LowerAscii(site.project));
-        QCOMPARE(w->menProjektLaden[0]->text().toStdString(),
-                 ShortenRecentCaption(LowerAscii(site.project)));
+        // The menu shows the host's name, shortened with "/"; the list keeps the stored form.
+        const std::string project = world.dir.path() + "/projects/site.qbp";
+        QCOMPARE(w->menProjektLaden[0]->text().toStdString(), ShortenRecentCaption(project));
+        QVERIFY(w->menProjektLaden[0]->text().contains("/../site.qbp"));
         QVERIFY(WaitForPage(*w->Preview(), "index.htm"));
 
         // Save as without an extension gets ".qbp"; the file reads back with the same settings.

@@ -206,6 +206,13 @@ class PreviewTest : public QObject {
         QTest::mouseMove(View().FocusTarget(), CentreOf(View(), "plain"));
         QVERIFY(WaitFor([&] { return window_->StatusPanel->text().isEmpty(); }));
 
+        // A page of the site is shown as the host names it: "sub/B.HTM#part" is sub/b.htm.
+        const QString page = QString::fromStdString(world_->dir.path() + "/site/sub/b.htm#part");
+        QTest::mouseMove(View().FocusTarget(), CentreOf(View(), "b"));
+        QVERIFY(WaitFor([&] { return window_->StatusPanel->text() == page; }));
+        QTest::mouseMove(View().FocusTarget(), CentreOf(View(), "plain"));
+        QVERIFY(WaitFor([&] { return window_->StatusPanel->text().isEmpty(); }));
+
         // A target shown when the page changes goes with the page.
         QTest::mouseMove(View().FocusTarget(), at);
         QVERIFY(WaitFor([&] { return !window_->StatusPanel->text().isEmpty(); }));

@@ -173,6 +173,8 @@ class RulesTest : public QObject {
         QTest::newRow("long name, 35 pixels each side")
             << "c:\\folder\\subfolder\\averyveryverylongname.htm" << 100
             << "c:\\fold...folder\\averyveryverylongname.htm";
+        QTest::newRow("host path")
+            << "/projects/website/pages/index.htm" << 100 << "/projec.../pages/index.htm";
         QTest::newRow("no folder")
             << "averyveryverylongname.htm" << 50 << "...averyveryverylongname.htm";
     }

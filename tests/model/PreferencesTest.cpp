@@ -8,7 +8,7 @@ namespace quobel {
 namespace {
 
 class PreferencesTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     FileSettingsStore store{dir.path() + "/cfg"};
     std::unique_ptr<SettingsKey> Key(SettingsRoot root, const char* key = kProgramKey) {
@@ -60,10 +60,14 @@ TEST(RecentProjectsTest, AddingDropsTheOldestOfAFullListFirst) {
 }
 
 TEST(RecentProjectsTest, CaptionsKeepTheStartAndTheFileName) {
-    EXPECT_EQ(ShortenRecentCaption("c:\\projects\\web\\site\\demo.qbp"), "c:\\projects\\..\\demo.qbp");
+    EXPECT_EQ(ShortenRecentCaption("c:\\projects\\web\\site\\demo.qbp"),
+              "c:\\projects\\..\\demo.qbp");
     EXPECT_EQ(ShortenRecentCaption("c:\\web\\demo.qbp"), "c:\\web\\demo.qbp");
     EXPECT_EQ(ShortenRecentCaption("d:\\work\\my site.qbp"), "d:\\work\\my site.qbp");
     EXPECT_EQ(ShortenRecentCaption("c:\\a\\b\\c.qbp"), "c:\\a\\..\\c.qbp");
+    // Host paths, as the menu shows them, by the same rule with "/".
+    EXPECT_EQ(ShortenRecentCaption("/home/a/site/demo.qbp"), "/home/../demo.qbp");
+    EXPECT_EQ(ShortenRecentCaption("/home/demo.qbp"), "/home/demo.qbp");
 }
 
 TEST_F(PreferencesTest, FileAssociationWritesItsFourKeys) {

@@ -11,6 +11,8 @@
 #include "platform/Errors.h"
 #include "platform/HostFileSystem.h"
 #include "platform/MemoryFileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "support/TempDir.h"
 
 namespace quobel {
@@ -184,6 +186,40 @@ TEST(HostFileSystemTest, DrivesComeFromTheDriveTable) {
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), kInvalidDrive);
     }
+}
+
+// What a person is shown: the host's own name of the file, through the drive table and
+// with the real case of each existing name; what has no host name stays as it is.
+TEST(HostFileSystemTest, DisplayPathsAreTheHostsNames) {
+    test::TempDir dir;
+    dir.Write("Site/Page.htm", "x");
+    const std::string d = dir.path();
+    const std::string upper = UpperAscii(HostToWindows(d));
+    HostFileSystem fs("C=" + d);
+    const struct {
+        std::string path, shown;
+    } cases[] = {
+        {upper + "\\SITE\\PAGE.HTM", d + "/Site/Page.htm"},
+        {LowerAscii(HostToWindows(d)) + "\\site\\page.htm", d + "/Site/Page.htm"},
+        {"c:\\SITE\\PAGE.HTM", d + "/Site/Page.htm"},
+        {"C:/site/Missing.HTM", d + "/Site/Missing.HTM"},  // the missing name as written
+        {d + "/site/page.htm", d + "/Site/Page.htm"},      // already a host path
+        {"Q:\\site\\page.htm", "Q:\\site\\page.htm"},      // no drive Q: here
+        {"\\\\server\\share\\a.htm", "\\\\server\\share\\a.htm"},
+        {"page.htm", "page.htm"},
+        {"mailto:a@example.org", "mailto:a@example.org"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs.DisplayPath(c.path), c.shown) << c.path;
+}
+
+TEST(MemoryFileSystemTest, DisplayPathsPutDriveZOnTheRoot) {
+    MemoryFileSystem fs;
+    fs.AddFile("Z:\\Home\\Site\\Page.htm", "x");
+    EXPECT_EQ(fs.DisplayPath("z:\\HOME\\SITE\\PAGE.HTM"), "/Home/Site/Page.htm");
+    EXPECT_EQ(fs.DisplayPath("Z:\\new\\x.htm"), "/new/x.htm");
+    EXPECT_EQ(fs.DisplayPath("C:\\a.htm"), "C:\\a.htm");
+    EXPECT_EQ(fs.DisplayPath("http://example.org/"), "http://example.org/");
 }
 
 TEST(HostFileSystemTest, ErrnoMapsOntoTheCauseTable) {
