@@ -20,47 +20,34 @@ Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 export DISPLAY=$display QUOBEL_CONFIG_DIR="$tmp/config" XDG_DATA_HOME="$tmp/data"
-build/quobel demo-out/demo.qbp >"$tmp/log" 2>&1 &
-app=$!
-# The engine needs a few seconds for its first page.
-for _ in $(seq 1 40); do
-    sleep 0.5
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel - demo.qbp"' && break
-done
-sleep 4
-import -window "Quobel - demo.qbp" "$out"
-echo "wrote $out"
-kill $app 2>/dev/null || true
-wait $app 2>/dev/null || true
+# shoot TITLE PICTURE COMMAND...: starts COMMAND, waits for its window (the engine needs a few
+# seconds for its first page), saves the window as PICTURE and ends the program.
+shoot() {
+    local title="$1" picture="$2"
+    shift 2
+    "$@" >>"$tmp/log" 2>&1 &
+    app=$!
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        xwininfo -root -tree 2>/dev/null | grep -q "\"$title\"" && break
+    done
+    sleep 4
+    import -window "$title" "$picture"
+    echo "wrote $picture"
+    kill $app 2>/dev/null || true
+    wait $app 2>/dev/null || true
+}
+
+shoot "Quobel - demo.qbp" "$out" build/quobel demo-out/demo.qbp
 
 # The same window in German: the stored interface language, in a settings folder of its own.
-de="$(dirname "$out")/main-window-de.png"
 mkdir -p "$tmp/config-de"
 printf '; Quobel settings, HKEY_LOCAL_MACHINE\n\n[SOFTWARE\\\\ORVANTO\\\\QUOBEL]\n"Language"="Deutsch"\n' \
     >"$tmp/config-de/HKEY_LOCAL_MACHINE.reg"
-QUOBEL_CONFIG_DIR="$tmp/config-de" build/quobel demo-out/demo.qbp >>"$tmp/log" 2>&1 &
-app=$!
-for _ in $(seq 1 40); do
-    sleep 0.5
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel - demo.qbp"' && break
-done
-sleep 4
-import -window "Quobel - demo.qbp" "$de"
-echo "wrote $de"
-kill $app 2>/dev/null || true
-wait $app 2>/dev/null || true
+QUOBEL_CONFIG_DIR="$tmp/config-de" shoot "Quobel - demo.qbp" "$(dirname "$out")/main-window-de.png" \
+    build/quobel demo-out/demo.qbp
 
-build/qbkview demo-out/demo.qbk >"$tmp/reader.log" 2>&1 &
-app=$!
-for _ in $(seq 1 40); do
-    sleep 0.5
-    xwininfo -root -tree 2>/dev/null | grep -q '"Quobel demo - Home"' && break
-done
-sleep 3
-import -window "Quobel demo - Home" "$reader_out"
-echo "wrote $reader_out"
-kill $app 2>/dev/null || true
-wait $app 2>/dev/null || true
+shoot "Quobel demo - Home" "$reader_out" build/qbkview demo-out/demo.qbk
 
 cmake --build build --target editor_shots >/dev/null
 build/tests/editor_shots demo-out/demo.qbp "$(dirname "$out")" >>"$tmp/log" 2>&1
