@@ -3,7 +3,7 @@
 
 QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib1g-dev libgtest-dev zip unzip pigz
     python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info
-    clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev)
+    clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev clang-format-14)
 
 quobel_install_missing() {
     local missing=()

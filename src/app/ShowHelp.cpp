@@ -25,8 +25,10 @@ void ShowHelp(int topic, const std::string& anchor, const std::string& programFo
     if (!fs.FileExists(reader)) {
         ReportReaderMissing(messages, texts, TextId::NeededForHelp);
     } else if (!fs.FileExists(helpFile)) {
-        messages.Show(texts.Text(TextId::HelpNotAvailable), FormatText(texts.Text(TextId::FileCouldNotBeFound), {texts.Text(TextId::HelpFileName)}),
-                      MessageIcon::Error, MessageButtons::Ok);
+        messages.Show(
+            texts.Text(TextId::HelpNotAvailable),
+            FormatText(texts.Text(TextId::FileCouldNotBeFound), {texts.Text(TextId::HelpFileName)}),
+            MessageIcon::Error, MessageButtons::Ok);
     } else {
         shell.StartProgram(reader, HelpParameters(helpFile, topic, anchor));
     }

@@ -205,7 +205,8 @@ void TfrmErstellen::sbAusfuehrenClick() {
     if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
         ReportReaderMissing(context_.messages, t, TextId::NeededForQbkFiles);
     } else if (!context_.fs.FileExists(output)) {
-        context_.messages.Show(t.Text(TextId::FileNotFound), t.Text(TextId::OutputNotFound), MessageIcon::Error, MessageButtons::Ok);
+        context_.messages.Show(t.Text(TextId::FileNotFound), t.Text(TextId::OutputNotFound),
+                               MessageIcon::Error, MessageButtons::Ok);
     } else {
         shell_.StartProgram(context_.programFolder + kReaderProgram, "\"" + output + "\"");
     }

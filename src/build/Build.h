@@ -18,8 +18,8 @@
 #include "build/EntryPacker.h"
 #include "build/ErrorReports.h"
 #include "build/PageScanner.h"
-#include "model/TextIds.h"
 #include "model/ProjectSettings.h"
+#include "model/TextIds.h"
 #include "platform/Clock.h"
 
 namespace quobel {

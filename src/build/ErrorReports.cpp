@@ -10,18 +10,30 @@ namespace quobel {
 std::string ComposeOutputFileError(const Texts& texts, int code, const std::string& message) {
     std::string cause;
     switch (code) {
-        case kAccessDenied: cause = texts.Text(TextId::OutputAccessDenied); break;
-        case kInvalidDrive: cause = texts.Text(TextId::InvalidDrive); break;
-        case kWriteProtected: cause = texts.Text(TextId::DiskWriteProtected); break;
-        case kInUse: cause = texts.Text(TextId::OutputInUse); break;
-        case kDiskFull: cause = texts.Text(TextId::DiskFull); break;
-        default: cause = message;
+        case kAccessDenied:
+            cause = texts.Text(TextId::OutputAccessDenied);
+            break;
+        case kInvalidDrive:
+            cause = texts.Text(TextId::InvalidDrive);
+            break;
+        case kWriteProtected:
+            cause = texts.Text(TextId::DiskWriteProtected);
+            break;
+        case kInUse:
+            cause = texts.Text(TextId::OutputInUse);
+            break;
+        case kDiskFull:
+            cause = texts.Text(TextId::DiskFull);
+            break;
+        default:
+            cause = message;
     }
     return texts.Text(TextId::OutputNotCreated) + "\r\n\r\n" + cause;
 }
 
 std::string ComposeFatalError(const Texts& texts, const std::string& message, int point) {
-    return FormatText(texts.Text(TextId::FatalError), {kProductVersion, std::to_string(point), message});
+    return FormatText(texts.Text(TextId::FatalError),
+                      {kProductVersion, std::to_string(point), message});
 }
 
 ErrorReporter::ErrorReporter(Messages& messages, const Texts& texts, std::string caption)

@@ -30,7 +30,7 @@ std::string ComposeOutputFileError(const Texts& texts, int code, const std::stri
 std::string ComposeFatalError(const Texts& texts, const std::string& message, int point);
 
 class ErrorReporter {
-public:
+  public:
     // caption: the running program's file name in lower case.
     ErrorReporter(Messages& messages, const Texts& texts, std::string caption);
 
@@ -45,7 +45,7 @@ public:
     const Texts& texts() const { return texts_; }
     const std::string& caption() const { return caption_; }
 
-private:
+  private:
     Messages& messages_;
     const Texts& texts_;
     std::string caption_;

@@ -20,7 +20,7 @@ struct ScannedValue {
 };
 
 class ValueResolver {
-public:
+  public:
     virtual ~ValueResolver() = default;
     // The text that replaces the value (with its fragment), or nothing to leave it.
     virtual std::optional<std::string> Replacement(const ScannedValue& v) = 0;

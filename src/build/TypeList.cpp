@@ -7,7 +7,8 @@ namespace quobel {
 std::vector<std::string> BuildTypeList(std::string_view fileTypes) {
     std::vector<std::string> list = {".HTM", ".HTML", ".GIF", ".JPG", ".JPEG", ".BMP", ".CSS"};
     for (const std::string& entry : Split(fileTypes, '/'))
-        if (!entry.empty() && entry[0] == '1') list.push_back("." + Trim(UpperAscii(entry.substr(1))));
+        if (!entry.empty() && entry[0] == '1')
+            list.push_back("." + Trim(UpperAscii(entry.substr(1))));
     return list;
 }
 

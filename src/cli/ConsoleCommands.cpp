@@ -101,11 +101,13 @@ int BatchBuild(const std::string& argument, bool strict) {
     ResetToNewProject(s, ProgramFolder(), c.texts.Language());
     if (LoadProject(s, file, *c.fs, c.messages, c.texts) != LoadResult::Loaded) return kFailed;
     if (!IsProjectComplete(s)) {
-        c.messages.Show("Quobel", c.texts.Text(TextId::ProjectIncomplete), MessageIcon::Warning, MessageButtons::Ok);
+        c.messages.Show("Quobel", c.texts.Text(TextId::ProjectIncomplete), MessageIcon::Warning,
+                        MessageButtons::Ok);
         return kFailed;
     }
     if (!c.fs->FileExists(Trim(s.StartFile))) {
-        c.messages.Show("Quobel", c.texts.Text(TextId::StartFileMissing), MessageIcon::Warning, MessageButtons::Ok);
+        c.messages.Show("Quobel", c.texts.Text(TextId::StartFileMissing), MessageIcon::Warning,
+                        MessageButtons::Ok);
         return kFailed;
     }
     s.BatchBuild = true;
@@ -123,7 +125,8 @@ int BatchBuild(const std::string& argument, bool strict) {
                   << " bytes\n";
         return kOk;
     }
-    if (result == BuildResult::Cancelled) std::fprintf(stderr, "%s\n", c.texts.Text(TextId::Cancelled).c_str());
+    if (result == BuildResult::Cancelled)
+        std::fprintf(stderr, "%s\n", c.texts.Text(TextId::Cancelled).c_str());
     return kFailed;
 }
 

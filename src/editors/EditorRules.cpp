@@ -110,7 +110,8 @@ std::string OutputFileFilter(const Texts& texts, bool exe) {
 }
 
 std::string BrandMarkFilter(const Texts& texts) {
-    return texts.Text(TextId::ImageFiles) + " (*.gif; *.jpg; *.jpeg; *.bmp)|*.gif;*.jpg;*.jpeg;*.bmp";
+    return texts.Text(TextId::ImageFiles) +
+           " (*.gif; *.jpg; *.jpeg; *.bmp)|*.gif;*.jpg;*.jpeg;*.bmp";
 }
 
 std::string BrandMarkPage(const std::string& imageSource) {

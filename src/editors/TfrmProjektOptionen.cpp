@@ -373,7 +373,8 @@ int TfrmProjektOptionen::AddFileType(const std::string& extensionIn) {
 
 void TfrmProjektOptionen::sbDateitypenHinzufuegenClick() {
     if (lvDateitypen->count() >= kMaxFileTypeRows) {
-        svc_.messages.Show("!!!", texts_.Text(TextId::FileTypeLimit), MessageIcon::Warning, MessageButtons::Ok);
+        svc_.messages.Show("!!!", texts_.Text(TextId::FileTypeLimit), MessageIcon::Warning,
+                           MessageButtons::Ok);
         return;
     }
     std::string extension;
@@ -406,8 +407,8 @@ void TfrmProjektOptionen::sbOKClick() {
     if (auto failed = FirstFailedCheck(controls_->Input(), svc_.fs)) {
         pcProjektOptionen->setCurrentIndex(static_cast<int>(failed->tab));
         setEnabled(false);
-        svc_.messages.Show(texts_.Text(TextId::ProjectOptions), texts_.Text(failed->textId), MessageIcon::Warning,
-                           MessageButtons::Ok);
+        svc_.messages.Show(texts_.Text(TextId::ProjectOptions), texts_.Text(failed->textId),
+                           MessageIcon::Warning, MessageButtons::Ok);
         setEnabled(true);
         return;
     }

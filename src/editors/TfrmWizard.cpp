@@ -246,7 +246,8 @@ void TfrmWizard::InitSprache() {
         findChild<QLabel*>(name)->setText(Q(text));
     };
     memo("memWillkommenText",
-         t.Text(TextId::WizardWelcome1) + "\r\n\r\n" + t.Text(TextId::WizardWelcome2) + "\r\n\r\n" + t.Text(TextId::WizardWelcome3) + "\r\n\r\n" + t.Text(TextId::WizardWelcome4));
+         t.Text(TextId::WizardWelcome1) + "\r\n\r\n" + t.Text(TextId::WizardWelcome2) + "\r\n\r\n" +
+             t.Text(TextId::WizardWelcome3) + "\r\n\r\n" + t.Text(TextId::WizardWelcome4));
     memo("memStartdateiText", t.Text(TextId::WizardStartFileIntro));
     memo("memAusgabedateiText1", t.Text(TextId::ChooseOutputFile));
     memo("memAusgabedateiText2", t.Text(TextId::ChooseOutputType));
@@ -271,9 +272,10 @@ void TfrmWizard::ShowPage() {
     panels[currentPage_ - 1]->setVisible(true);
     findChild<QLabel*>("imgWizard")->setVisible(currentPage_ != 1);
     btnZurueck->setEnabled(currentPage_ != 1);
-    btnVorwaerts->setText(currentPage_ < kPages ? Q(texts_.Text(TextId::Forward) + "  >") : Q(texts_.Text(TextId::Create)));
-    setWindowTitle(
-        Q(texts_.Text(TextId::ProjectWizard) + " - " + std::to_string(currentPage_) + "/" + std::to_string(kPages)));
+    btnVorwaerts->setText(currentPage_ < kPages ? Q(texts_.Text(TextId::Forward) + "  >")
+                                                : Q(texts_.Text(TextId::Create)));
+    setWindowTitle(Q(texts_.Text(TextId::ProjectWizard) + " - " + std::to_string(currentPage_) +
+                     "/" + std::to_string(kPages)));
 }
 
 void TfrmWizard::btnVorwaertsClick() {
@@ -284,8 +286,8 @@ void TfrmWizard::btnVorwaertsClick() {
     ProjectControls& c = *controls_;
     if (auto failed = FailedPageCheck(currentPage_, c.Input(), svc_.fs)) {
         setEnabled(false);
-        svc_.messages.Show(texts_.Text(TextId::ProjectWizard), texts_.Text(failed->textId), MessageIcon::Warning,
-                           MessageButtons::Ok);
+        svc_.messages.Show(texts_.Text(TextId::ProjectWizard), texts_.Text(failed->textId),
+                           MessageIcon::Warning, MessageButtons::Ok);
         setEnabled(true);
         return;
     }

@@ -1,7 +1,6 @@
 // Navigation decisions and script reports of the preview page.
 #include "html/HtmlPage.h"
 
-
 #include "html/HtmlView.h"
 #include "html/PageScript.h"
 #include "html/ViewUrls.h"

@@ -12,7 +12,8 @@ constexpr uint32_t kMultiplier = 46918;
 constexpr uint32_t kIncrement = 83181;
 
 inline uint16_t NextKey(uint16_t key, uint8_t c) {
-    return static_cast<uint16_t>((static_cast<uint32_t>(key + c) * kMultiplier + kIncrement) & 0xFFFF);
+    return static_cast<uint16_t>((static_cast<uint32_t>(key + c) * kMultiplier + kIncrement) &
+                                 0xFFFF);
 }
 }  // namespace
 

@@ -17,7 +17,9 @@ constexpr const char* kMagic = "*QBP*";
 constexpr const char* kCaption = "Quobel";
 
 // Fields 1 to 5 end with "|" (the output type, a single character, has none).
-bool EndsWithBar(const FieldInfo& f) { return f.width == 0; }
+bool EndsWithBar(const FieldInfo& f) {
+    return f.width == 0;
+}
 
 void ShowLoadFailure(Messages& messages, const Texts& texts, LoadResult r) {
     MessageIcon icon = r == LoadResult::Unreadable ? MessageIcon::Error : MessageIcon::Warning;
@@ -40,8 +42,8 @@ std::string ComposeProjectBody(const ProjectSettings& s) {
 
 std::string ComposeProjectFile(const ProjectSettings& s) {
     std::string scrambled = ScrambleText(ComposeProjectBody(s));
-    return std::string(kMagic) + ZeroPad(kProjectVersion, 2) + PadLeft(std::to_string(scrambled.size()), 6) +
-           ChecksumText(scrambled) + scrambled;
+    return std::string(kMagic) + ZeroPad(kProjectVersion, 2) +
+           PadLeft(std::to_string(scrambled.size()), 6) + ChecksumText(scrambled) + scrambled;
 }
 
 void ParseProjectBody(std::string_view body, int version, ProjectSettings& s) {
@@ -49,7 +51,8 @@ void ParseProjectBody(std::string_view body, int version, ProjectSettings& s) {
     // The text from p to the next "|" (or to the end), p then after that "|".
     auto untilBar = [&]() {
         size_t bar = body.find('|', p);
-        std::string_view field = body.substr(p, bar == std::string_view::npos ? std::string_view::npos : bar - p);
+        std::string_view field =
+            body.substr(p, bar == std::string_view::npos ? std::string_view::npos : bar - p);
         p = bar == std::string_view::npos ? body.size() : bar + 1;
         return Trim(field);
     };
@@ -81,7 +84,8 @@ LoadResult ParseProjectFile(std::string_view bytes, ProjectSettings& s) {
     std::string len = Trim(bytes.substr(7, 6));
     for (char c : len)
         if (c < '0' || c > '9') return LoadResult::NotProject;
-    if (len.empty()) return LoadResult::Unreadable;  // blanks pass the digit test but hold no number
+    if (len.empty())
+        return LoadResult::Unreadable;  // blanks pass the digit test but hold no number
     size_t n = std::stoul(len);
     // The buffer holds 65,001 bytes in all; a longer body is no project of ours.
     if (n > kProjectBufferSize - kProjectHeaderSize) return LoadResult::NotProject;
@@ -115,13 +119,13 @@ LoadResult LoadProject(ProjectSettings& s, const std::string& fileName, FileSyst
     return r;
 }
 
-bool SaveProject(ProjectSettings& s, const std::string& fileName, FileSystem& fs, Messages& messages,
-                 const Texts& texts) {
+bool SaveProject(ProjectSettings& s, const std::string& fileName, FileSystem& fs,
+                 Messages& messages, const Texts& texts) {
     // The format separates the texts with "|" and has no escape for it.
     for (const std::string* text : {&s.StartFile, &s.OutputFile, &s.BrandMarkFile, &s.FileTypes}) {
         if (text->find('|') != std::string::npos) {
-            messages.Show(kCaption, FormatText(texts.Text(TextId::PathHasBar), {*text}), MessageIcon::Error,
-                          MessageButtons::Ok);
+            messages.Show(kCaption, FormatText(texts.Text(TextId::PathHasBar), {*text}),
+                          MessageIcon::Error, MessageButtons::Ok);
             return false;
         }
     }
@@ -130,7 +134,8 @@ bool SaveProject(ProjectSettings& s, const std::string& fileName, FileSystem& fs
         if (bytes.size() > kProjectBufferSize) throw std::length_error("project too large");
         fs.WriteFileAtomically(fileName, bytes);
     } catch (const std::exception&) {
-        messages.Show(kCaption, texts.Text(TextId::ProjectNotSaved), MessageIcon::Error, MessageButtons::Ok);
+        messages.Show(kCaption, texts.Text(TextId::ProjectNotSaved), MessageIcon::Error,
+                      MessageButtons::Ok);
         return false;
     }
     s.ProjectFileName = fileName;

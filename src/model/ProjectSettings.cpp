@@ -45,10 +45,13 @@ bool IsProjectComplete(const ProjectSettings& s) {
            (Trim(s.NavBar.str()) == "1" || !Trim(s.BrandMarkFile).empty());
 }
 
-#define QUOBEL_FIELD(name, width, since)                                              \
-    FieldInfo {                                                                       \
-        #name, width, since, [](const ProjectSettings& s) -> std::string { return s.name; }, \
-            [](ProjectSettings& s, std::string_view v) { s.name = std::string(v); }   \
+#define QUOBEL_FIELD(name, width, since)                                                   \
+    FieldInfo {                                                                            \
+#name, width, since,                                                               \
+            [](const ProjectSettings& s)                                                   \
+                 -> std::string { return s.name; }, [](ProjectSettings & s,                \
+                                                       std::string_view                    \
+                                                           v) { s.name = std::string(v); } \
     }
 
 const std::vector<FieldInfo>& StoredFields() {

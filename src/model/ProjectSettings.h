@@ -13,7 +13,7 @@ namespace quobel {
 // A text that holds at most N characters; assigning a longer one keeps the first N.
 template <size_t N>
 class FixedText {
-public:
+  public:
     static constexpr size_t capacity = N;
     FixedText() = default;
     FixedText(std::string_view s) { *this = s; }  // NOLINT: assignment from text is the point
@@ -28,7 +28,7 @@ public:
     operator const std::string&() const { return value_; }  // NOLINT
     bool operator==(std::string_view s) const { return value_ == s; }
 
-private:
+  private:
     std::string value_;
 };
 

@@ -15,7 +15,7 @@ inline constexpr int kEnglish = 0;
 inline constexpr int kGerman = 1;
 
 class Texts {
-public:
+  public:
     explicit Texts(int uiLanguage = kEnglish) : language_(uiLanguage) {}
     int Language() const { return language_; }
     void SetLanguage(int uiLanguage) { language_ = uiLanguage; }
@@ -26,7 +26,7 @@ public:
     // Every entry of both tables, by id.
     static const std::map<int, std::string>& Table();
 
-private:
+  private:
     int language_;
 };
 

@@ -12,9 +12,12 @@ MessageAnswer ConsoleMessages::Show(const std::string& caption, const std::strin
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), clean.c_str());
     std::fflush(stderr);
     switch (buttons) {
-        case MessageButtons::Ok: return MessageAnswer::Ok;
-        case MessageButtons::YesNo: return MessageAnswer::No;
-        case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+        case MessageButtons::Ok:
+            return MessageAnswer::Ok;
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::YesNoCancel:
+            return MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
 }

@@ -19,22 +19,22 @@ enum ErrorCode : int {
 };
 
 class IoError : public std::runtime_error {
-public:
+  public:
     IoError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
 class CreateFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reading an input file failed; the build reports it as a fatal failure.
 class ReadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -11,16 +11,16 @@ enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
-    virtual MessageAnswer Show(const std::string& caption, const std::string& text, MessageIcon icon,
-                               MessageButtons buttons) = 0;
+    virtual MessageAnswer Show(const std::string& caption, const std::string& text,
+                               MessageIcon icon, MessageButtons buttons) = 0;
 };
 
 // Prints "caption: text" to standard error. Questions cannot be asked on the console, so
 // they get the answer that changes nothing: No, or Cancel where it is offered.
 class ConsoleMessages : public Messages {
-public:
+  public:
     MessageAnswer Show(const std::string& caption, const std::string& text, MessageIcon icon,
                        MessageButtons buttons) override;
 };

@@ -18,12 +18,23 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case ']': out += "\\]"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case ']':
+                out += "\\]";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -46,7 +57,7 @@ std::string Unescape(const std::string& line, size_t& pos, char terminator) {
 }
 
 class FileKey : public SettingsKey {
-public:
+  public:
     FileKey(const FileSettingsStore* store, SettingsRoot root, std::string key)
         : store_(store), root_(root), key_(std::move(key)) {}
     std::optional<std::string> ReadString(const std::string& name) override {
@@ -69,7 +80,7 @@ public:
         store_->Save(root_, contents);
     }
 
-private:
+  private:
     const FileSettingsStore* store_;
     SettingsRoot root_;
     std::string key_;
@@ -88,9 +99,12 @@ std::string FileSettingsStore::DefaultFolder() {
 
 const char* FileSettingsStore::RootName(SettingsRoot root) {
     switch (root) {
-        case SettingsRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
-        case SettingsRoot::CurrentUser: return "HKEY_CURRENT_USER";
-        case SettingsRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case SettingsRoot::LocalMachine:
+            return "HKEY_LOCAL_MACHINE";
+        case SettingsRoot::CurrentUser:
+            return "HKEY_CURRENT_USER";
+        case SettingsRoot::ClassesRoot:
+            return "HKEY_CLASSES_ROOT";
     }
     return "";
 }
@@ -110,7 +124,8 @@ FileSettingsStore::Contents FileSettingsStore::Load(SettingsRoot root) const {
         } else if (inKey && !line.empty() && line[0] == '"') {
             size_t pos = 1;
             std::string name = Unescape(line, pos, '"');
-            if (pos < line.size() && line[pos] == '=' && pos + 1 < line.size() && line[pos + 1] == '"') {
+            if (pos < line.size() && line[pos] == '=' && pos + 1 < line.size() &&
+                line[pos + 1] == '"') {
                 pos += 2;
                 contents[key][name] = Unescape(line, pos, '"');
             }

@@ -13,7 +13,7 @@ namespace quobel {
 enum class SettingsRoot { LocalMachine, CurrentUser, ClassesRoot };
 
 class SettingsKey {
-public:
+  public:
     virtual ~SettingsKey() = default;
     virtual std::optional<std::string> ReadString(const std::string& name) = 0;
     // Throws std::runtime_error when the store cannot be written.
@@ -22,7 +22,7 @@ public:
 };
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     // Opens a key; without create, a missing key gives nullptr. Throws on a store failure.
     virtual std::unique_ptr<SettingsKey> OpenKey(SettingsRoot root, const std::string& key,
@@ -32,7 +32,7 @@ public:
 // One text file per root ("HKEY_CURRENT_USER.reg" and so on) in folder; every write
 // replaces the file through a temporary file.
 class FileSettingsStore : public SettingsStore {
-public:
+  public:
     explicit FileSettingsStore(std::string folder);
     // $QUOBEL_CONFIG_DIR, else $XDG_CONFIG_HOME/quobel, else ~/.config/quobel.
     static std::string DefaultFolder();
@@ -46,7 +46,7 @@ public:
     void Save(SettingsRoot root, const Contents& contents) const;
     static const char* RootName(SettingsRoot root);
 
-private:
+  private:
     std::string folder_;
 };
 

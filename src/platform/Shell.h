@@ -8,7 +8,7 @@
 namespace quobel {
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     // Opens a file or an address with the desktop's associated program.
     virtual bool OpenDocument(const std::string& target) = 0;
@@ -18,7 +18,7 @@ public:
 
 // xdg-open for documents, posix_spawn for programs.
 class HostShell : public Shell {
-public:
+  public:
     bool OpenDocument(const std::string& target) override;
     bool StartProgram(const std::string& program, const std::string& parameters) override;
 };

@@ -1,8 +1,8 @@
 // How a build ends when it is declined, cancelled or fails: one message at most, and never
 // a broken output or a lost earlier one.
 #include <algorithm>
-#include "model/Texts.h"
 #include <functional>
+#include "model/Texts.h"
 
 #include "build/BuildFixture.h"
 #include "platform/Errors.h"

@@ -17,10 +17,10 @@ TEST(UrlToPathTest, DecodesAndTurnsUrlsIntoPaths) {
         const char* out;
     } cases[] = {
         {"my%20page.htm", "my page.htm"},
-        {"%41.htm", "%41.htm"},             // "%" in the first position stops decoding
-        {"a%zz.htm", "a%zz.htm"},           // not hexadecimal: the rest stays
-        {"a%2541.htm", "aA.htm"},           // a decoded "%" is decoded again
-        {"ab%4", "ab%4"},                   // too close to the end
+        {"%41.htm", "%41.htm"},    // "%" in the first position stops decoding
+        {"a%zz.htm", "a%zz.htm"},  // not hexadecimal: the rest stays
+        {"a%2541.htm", "aA.htm"},  // a decoded "%" is decoded again
+        {"ab%4", "ab%4"},          // too close to the end
         {"a%4a%4A", "aJJ"},
         {"file:///C|/Site/Index.htm", "c:\\site\\index.htm"},
         {"file://server/x.htm", "server\\x.htm"},
@@ -76,7 +76,8 @@ TEST(ErrorReportsTest, OutputFileCausesAndFatalText) {
         EXPECT_EQ(ComposeOutputFileError(en, c.code, "own message"),
                   std::string("The output file could not be created.\r\n\r\n") + c.cause);
     EXPECT_EQ(ComposeFatalError(en, "boom", 6),
-              "During the execution of Quobel an error occurred:\n\nVersion: 1.4\nPoint: 6\nMessage: boom");
+              "During the execution of Quobel an error occurred:\n\nVersion: 1.4\nPoint: "
+              "6\nMessage: boom");
     EXPECT_NE(ComposeFatalError(Texts(kGerman), "boom", 6).find("1.4"), std::string::npos);
 }
 

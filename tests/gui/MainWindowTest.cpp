@@ -460,7 +460,8 @@ class MainWindowTest : public QObject {
         world.shell.opens = false;
         w->menQuobelHomepage->trigger();
         QCOMPARE(int(world.messages.calls.size()), 1);
-        QCOMPARE(world.messages.calls[0].text, FormatText(Texts(kGerman).Text(TextId::CannotOpenLink), {kHomePage}));
+        QCOMPARE(world.messages.calls[0].text,
+                 FormatText(Texts(kGerman).Text(TextId::CannotOpenLink), {kHomePage}));
         QCOMPARE(w->menUeberQuobel->text().remove('&'),
                  QString::fromStdString(Texts(kGerman).Text(TextId::About) + " Quobel"));
     }

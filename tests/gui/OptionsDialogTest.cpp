@@ -386,14 +386,18 @@ class OptionsDialogTest : public QObject {
         const Texts german(kGerman);
         TfrmProjektOptionen d(o.settings, o.world.services, german);
         QCOMPARE(d.windowTitle(), QString::fromStdString(german.Text(TextId::ProjectOptions)));
-        QCOMPARE(d.pcProjektOptionen->tabText(1), QString::fromStdString(german.Text(TextId::Window)));
+        QCOMPARE(d.pcProjektOptionen->tabText(1),
+                 QString::fromStdString(german.Text(TextId::Window)));
         QCOMPARE(d.Controls().cbSpracheAuswahl->itemText(4), QString("Franzosisch"));
-        QCOMPARE(d.gbStartdatei->title(), QString::fromStdString(german.Text(TextId::StartFile) + " :"));
-        QCOMPARE(d.sbDateitypenHinzufuegen->text(), QString::fromStdString(german.Text(TextId::Add)));
+        QCOMPARE(d.gbStartdatei->title(),
+                 QString::fromStdString(german.Text(TextId::StartFile) + " :"));
+        QCOMPARE(d.sbDateitypenHinzufuegen->text(),
+                 QString::fromStdString(german.Text(TextId::Add)));
         d.show();
         Click(d.sbOK);
         QCOMPARE(o.MessageTexts(),
-                 QStringList{QString::fromStdString(german.Text(TextId::ProjectOptions) + "|" + german.Text(TextId::StartFileFirst))});
+                 QStringList{QString::fromStdString(german.Text(TextId::ProjectOptions) + "|" +
+                                                    german.Text(TextId::StartFileFirst))});
     }
 
     // The file-type list: each row is a starting list, what the author does, and the outcome.

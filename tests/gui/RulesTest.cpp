@@ -202,9 +202,9 @@ class RulesTest : public QObject {
             ShowHelp(4, "", "C:\\q\\", english, fs, messages, shell);
             QCOMPARE(int(messages.calls.size()), 1);
             QCOMPARE(messages.calls[0].caption, english.Text(TextId::ReaderNotFound));
-            QCOMPARE(
-                messages.calls[0].text,
-                std::string("File 'QbkView.exe' could not be found.\r\n\r\n") + english.Text(TextId::NeededForHelp));
+            QCOMPARE(messages.calls[0].text,
+                     std::string("File 'QbkView.exe' could not be found.\r\n\r\n") +
+                         english.Text(TextId::NeededForHelp));
             QVERIFY(shell.programs.empty());
         }
         {  // reader but no German help file: text 81, naming HILFE.QBK

@@ -19,12 +19,12 @@ ProjectSettings NewProject(const std::string& folder = "C:\\Q\\") {
 // A project file of any version, as another program following the format writes it.
 std::string FileBytes(const std::string& body, const std::string& version = "05") {
     std::string scrambled = ScrambleText(body);
-    return "*QBP*" + version + PadLeft(std::to_string(scrambled.size()), 6) + ChecksumText(scrambled) +
-           scrambled;
+    return "*QBP*" + version + PadLeft(std::to_string(scrambled.size()), 6) +
+           ChecksumText(scrambled) + scrambled;
 }
 
 class ProjectFileTest : public ::testing::Test {
-protected:
+  protected:
     MemoryFileSystem fs;
     test::ScriptedMessages messages;
     Texts texts;
@@ -40,10 +40,10 @@ TEST_F(ProjectFileTest, NewProjectBodyIsLaidOutFieldByField) {
     s.StartFile = "C:\\web\\index.htm";
     s.OutputFile = "C:\\out\\demo.exe";
     s.ReservedText = "12345678";
-    const std::string expected = std::string("C:\\web\\index.htm|C:\\out\\demo.exe|0C:\\Q\\Branding\\qmark.gif|") +
-                                 "1WAV/1MID/0TXT/0ZIP/0MP3/0RTF/0EXE|" + "000201 750 54010000001" +
-                                 std::string(20, ' ') + "00100" + std::string(20, ' ') + "0" +
-                                 std::string(20, ' ') + "0" + "12345678" + "0";
+    const std::string expected =
+        std::string("C:\\web\\index.htm|C:\\out\\demo.exe|0C:\\Q\\Branding\\qmark.gif|") +
+        "1WAV/1MID/0TXT/0ZIP/0MP3/0RTF/0EXE|" + "000201 750 54010000001" + std::string(20, ' ') +
+        "00100" + std::string(20, ' ') + "0" + std::string(20, ' ') + "0" + "12345678" + "0";
     EXPECT_EQ(ComposeProjectBody(s), expected);
     std::string file = ComposeProjectFile(s);
     EXPECT_EQ(file.substr(0, 7), "*QBP*05");
@@ -56,7 +56,8 @@ TEST_F(ProjectFileTest, SaveAndLoadRestoreEveryField) {
     ProjectSettings s = NewProject();
     int i = 0;
     for (const FieldInfo& f : StoredFields()) {
-        std::string v = f.width == 0 ? "C:\\folder " + std::to_string(i) + "\\file.htm" : std::string(f.width, 'a' + i % 26);
+        std::string v = f.width == 0 ? "C:\\folder " + std::to_string(i) + "\\file.htm"
+                                     : std::string(f.width, 'a' + i % 26);
         if (f.width == 20) v = "pw";  // shorter than the width: padded on load
         f.set(s, v);
         ++i;
@@ -93,7 +94,8 @@ TEST_F(ProjectFileTest, OlderVersionsSkipTheFieldsTheyLack) {
         if (v >= 3) b += "1TXT|";
         b += "01";
         if (v >= 5) b += "0";  // LanguageMenu
-        b += "201 640 480" "1111111";
+        b += "201 640 480"
+             "1111111";
         if (v >= 2) b += "0TARGETTARGETTARGETXY";
         b += "111";
         if (v >= 4) b += "1";  // NoPrintScreen
@@ -138,14 +140,18 @@ TEST_F(ProjectFileTest, EveryLoaderFailureShowsItsOneMessageAndLeavesANewProject
     } cases[] = {
         {"short file", "*QBP*05", LoadResult::NotProject, MessageIcon::Warning},
         {"wrong magic", "*qbp*" + good.substr(5), LoadResult::NotProject, MessageIcon::Warning},
-        {"non-digit version", "*QBP*0x" + good.substr(7), LoadResult::NotProject, MessageIcon::Warning},
+        {"non-digit version", "*QBP*0x" + good.substr(7), LoadResult::NotProject,
+         MessageIcon::Warning},
         {"newer version", "*QBP*06" + good.substr(7), LoadResult::Newer, MessageIcon::Warning},
-        {"letters in the length", "*QBP*05  12a4" + good.substr(13), LoadResult::NotProject, MessageIcon::Warning},
+        {"letters in the length", "*QBP*05  12a4" + good.substr(13), LoadResult::NotProject,
+         MessageIcon::Warning},
         {"blank length", blanksLength, LoadResult::Unreadable, MessageIcon::Error},
-        {"body cut short", good.substr(0, good.size() - 1), LoadResult::NotProject, MessageIcon::Warning},
+        {"body cut short", good.substr(0, good.size() - 1), LoadResult::NotProject,
+         MessageIcon::Warning},
         {"changed byte", flipped, LoadResult::NotProject, MessageIcon::Warning},
         {"lower-case checksum", lowerSum, LoadResult::NotProject, MessageIcon::Warning},
-        {"body beyond the buffer", huge + std::string(65000, 'x'), LoadResult::NotProject, MessageIcon::Warning},
+        {"body beyond the buffer", huge + std::string(65000, 'x'), LoadResult::NotProject,
+         MessageIcon::Warning},
     };
     for (const auto& c : cases) {
         messages.calls.clear();

@@ -18,7 +18,9 @@ TEST(TextsTest, LooksUpByLanguageWithAnEmptyTextForAMissingId) {
     EXPECT_EQ(de.Text(TextId::Untitled), "");  // no German entry
     EXPECT_EQ(en.Text(999), "");
     EXPECT_EQ(de.Text(TextId::HelpFileName), "HILFE.QBK");
-    EXPECT_EQ(en.Text(TextId::FatalError), "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
+    EXPECT_EQ(
+        en.Text(TextId::FatalError),
+        "During the execution of Quobel an error occurred:\n\nVersion: %s\nPoint: %s\nMessage: %s");
     // The product line names the platform it runs on; the about box fills it in.
     EXPECT_EQ(en.Text(TextId::ProductLine), "Quobel 1.4 for %s");
 }
@@ -46,14 +48,17 @@ TEST(TextsTest, GermanTableIsComplete) {
 
 TEST(TextsTest, LanguageListsAndProductNames) {
     Texts en(kEnglish), de(kGerman);
-    EXPECT_EQ(SplitLines(en.Text(TextId::UiLanguages)), (std::vector<std::string>{"English", "German"}));
-    EXPECT_EQ(SplitLines(de.Text(TextId::UiLanguages)), (std::vector<std::string>{"Englisch", "Deutsch"}));
+    EXPECT_EQ(SplitLines(en.Text(TextId::UiLanguages)),
+              (std::vector<std::string>{"English", "German"}));
+    EXPECT_EQ(SplitLines(de.Text(TextId::UiLanguages)),
+              (std::vector<std::string>{"Englisch", "Deutsch"}));
     auto readerLanguages = SplitLines(de.Text(TextId::OutputLanguages));
     ASSERT_EQ(readerLanguages.size(), 12u);
     EXPECT_EQ(readerLanguages[4], "Franzosisch");
     EXPECT_EQ(readerLanguages[11], "Turkisch");
     EXPECT_EQ(SplitLines(en.Text(TextId::OutputLanguages)).size(), 12u);
-    for (int id : {5, 13, 17, 33, 46, 55, 59}) EXPECT_NE(de.Text(id).find("Tessarine"), std::string::npos) << id;
+    for (int id : {5, 13, 17, 33, 46, 55, 59})
+        EXPECT_NE(de.Text(id).find("Tessarine"), std::string::npos) << id;
     for (int id : {100, 133}) EXPECT_NE(de.Text(id).find("Quobel"), std::string::npos) << id;
     EXPECT_NE(en.Text(TextId::RecentProjectMissing).find("Tessarine"), std::string::npos);
 }

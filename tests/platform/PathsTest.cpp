@@ -22,7 +22,7 @@ TEST(FullPathTest, FollowsTheWindowsFullPathRule) {
         {"\\img\\x.gif", "C:\\web\\site", "C:\\img\\x.gif"},  // rooted: the base's drive
         {"/img/x.gif", "Z:\\home\\a", "Z:\\img\\x.gif"},
         {"D:\\x\\y", "C:\\web", "D:\\x\\y"},
-        {"D:x", "C:\\web", "D:\\x"},             // drive-relative on another drive
+        {"D:x", "C:\\web", "D:\\x"},                   // drive-relative on another drive
         {"c:x", "C:\\web\\site", "C:\\web\\site\\x"},  // drive-relative on the base's drive
         {"a/./b/../c.htm", "C:\\web", "C:\\web\\a\\c.htm"},
         {"a\\\\b", "C:\\web", "C:\\web\\a\\b"},
@@ -34,7 +34,8 @@ TEST(FullPathTest, FollowsTheWindowsFullPathRule) {
         {"Pics\\Logo.GIF", "C:\\Web", "C:\\Web\\Pics\\Logo.GIF"},  // case is kept
         {"", "C:\\web\\site", "C:\\web\\site"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FullPath(c.path, c.base), c.expected) << c.path << " on " << c.base;
+    for (const auto& c : cases)
+        EXPECT_EQ(FullPath(c.path, c.base), c.expected) << c.path << " on " << c.base;
 }
 
 TEST(FullPathTest, HostPathsLandOnDriveZ) {

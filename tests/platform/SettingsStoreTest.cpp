@@ -9,7 +9,8 @@ namespace {
 TEST(SettingsStoreTest, KeysAreOpenedCreatedReadWrittenAndDeleted) {
     test::TempDir dir;
     FileSettingsStore store(dir.path() + "/cfg");
-    EXPECT_EQ(store.OpenKey(SettingsRoot::CurrentUser, "Software\\Orvanto\\Quobel", false), nullptr);
+    EXPECT_EQ(store.OpenKey(SettingsRoot::CurrentUser, "Software\\Orvanto\\Quobel", false),
+              nullptr);
     auto key = store.OpenKey(SettingsRoot::CurrentUser, "Software\\Orvanto\\Quobel", true);
     ASSERT_NE(key, nullptr);
     key->WriteString("1", "c:\\web\\a \"b\"\\x.qbp");
@@ -24,7 +25,8 @@ TEST(SettingsStoreTest, KeysAreOpenedCreatedReadWrittenAndDeleted) {
     k2->DeleteValue("1");
     EXPECT_EQ(key->ReadString("1"), std::nullopt);
     // Roots are kept apart.
-    EXPECT_EQ(again.OpenKey(SettingsRoot::LocalMachine, "Software\\Orvanto\\Quobel", false), nullptr);
+    EXPECT_EQ(again.OpenKey(SettingsRoot::LocalMachine, "Software\\Orvanto\\Quobel", false),
+              nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace quobel::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
@@ -14,7 +14,7 @@ public:
     std::string Write(const std::string& relative, const std::string& data) const;
     std::string Read(const std::string& relative) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -16,7 +16,9 @@ std::string Noise(size_t n, unsigned seed) {
     return s;
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 TEST(OneMemberZipTest, PacksOneMemberThatStandardReadersExtract) {
     const struct {
@@ -40,11 +42,12 @@ TEST(OneMemberZipTest, PacksOneMemberThatStandardReadersExtract) {
         test::TempDir dir;
         std::string file = dir.Write("entry.zip", archive);
         EXPECT_EQ(Shell("unzip -tqq '" + file + "' >/dev/null"), 0) << c.what;
-        EXPECT_EQ(Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                      "assert z.namelist()==['...hs4tda.'], z.namelist(); assert z.testzip() is None; "
-                      "sys.stdout.buffer.write(z.read('...hs4tda.'))\" '" + file + "' > '" + dir.path() +
-                      "/out'"),
-                  0)
+        EXPECT_EQ(
+            Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                  "assert z.namelist()==['...hs4tda.'], z.namelist(); assert z.testzip() is None; "
+                  "sys.stdout.buffer.write(z.read('...hs4tda.'))\" '" +
+                  file + "' > '" + dir.path() + "/out'"),
+            0)
             << c.what;
         EXPECT_EQ(dir.Read("out"), c.data) << c.what;
     }
