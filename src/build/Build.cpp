@@ -95,7 +95,7 @@ BuildResult Build::BuildOutput() {
     host_.SetBusy(false);
     packer_.reset();  // workers still busy stop at their next check
     typeList_.clear();
-    resolved_.clear();
+    missing_.clear();
     pageTexts_.clear();
 
     if (Terminating()) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "build/BuildHost.h"
@@ -115,7 +116,10 @@ class Build {
     // Crawl.
     void CrawlProject(const std::string& startFile);
     void ScanPage(size_t position);
+    // The text that replaces a value found in a page of pageFolder, or nothing to leave it.
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
+    // The entry position of the file at path when it is packed (listed now when it is new).
+    std::optional<size_t> PackedPosition(const std::string& path, std::string_view reference);
     void CheckStorableName(const std::string& key);
     // Entry packing: entries are submitted in file-list order as they become known (a page
     // once it is scanned) and appended in that order as they come back packed.
@@ -145,14 +149,8 @@ class Build {
     std::vector<std::string> typeList_;
     CrawlLists lists_;
     std::string startFolder_;
-    // A reference met before in the same folder is not resolved again: its position when it
-    // is packed, otherwise its path relative to the start folder.
-    struct Resolution {
-        static constexpr size_t kNotPacked = SIZE_MAX;
-        size_t position = kNotPacked;
-        std::string relative;
-    };
-    std::unordered_map<std::string, std::unordered_map<std::string, Resolution>> resolved_;
+    // Upper-cased full paths of referenced files found missing, so that each is asked once.
+    std::unordered_set<std::string> missing_;
     std::unique_ptr<EntryPacker> packer_;
     size_t submitted_ = 0;  // entries before this position are submitted
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted

@@ -36,7 +36,7 @@ class CrawlResolver : public ValueResolver {
 void Build::CrawlProject(const std::string& startFile) {
     startFolder_ = ExtractFilePath(startFile);
     lists_.Clear();
-    resolved_.clear();
+    missing_.clear();
     pageTexts_.clear();
     pageEntry_.clear();
     submitted_ = 0;
@@ -114,35 +114,9 @@ void Build::CheckStorableName(const std::string& key) {
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
-    // The same value in the same folder names the same file: look it up once. Per folder,
-    // so that the folder is held once, and a packed file only as its position.
-    auto& inFolder = resolved_[pageFolder];
-    auto known = inFolder.find(v.value);
-    if (known == inFolder.end()) {
-        Resolution r;
-        std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
-        std::string ext = ReferenceExtension(v.value);
-        if (InTypeList(typeList_, ext) && ctx_.fs.FileExists(path)) {
-            std::string key = UpperAscii(path);
-            if (auto n = lists_.Find(key)) {
-                r.position = *n;
-            } else {
-                if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
-                    throw IoError(kOtherErrorBase,
-                                  FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
-                                             {ctx_.fs.DisplayPath(outputPath_)}));
-                CheckStorableName(key);
-                std::string e = UpperAscii(Trim(ext));
-                r.position = lists_.Add(key, e == ".HTM" || e == ".HTML");
-            }
-        } else {
-            r.relative = RelativePath(startFolder_, path);
-        }
-        known = inFolder.emplace(v.value, std::move(r)).first;
-    }
-    const Resolution& r = known->second;
-    if (r.position != Resolution::kNotPacked)
-        return "?" + std::to_string(r.position + 1) + v.fragment;
+    const std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
+    if (auto position = PackedPosition(path, v.value))
+        return "?" + std::to_string(*position + 1) + v.fragment;
     // A CONTENT value that names no packed file (a description, a character set) is text,
     // not a reference: it stays exactly as it stands.
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
@@ -151,7 +125,27 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
     if (strict_)
         unfollowed_.push_back(ctx_.fs.DisplayPath(LowerAscii(scannedPage_)) + ": " + v.value +
                               v.fragment);
-    return r.relative + v.fragment;
+    return RelativePath(startFolder_, path) + v.fragment;
+}
+
+std::optional<size_t> Build::PackedPosition(const std::string& path, std::string_view reference) {
+    const std::string ext = ReferenceExtension(reference);
+    if (!InTypeList(typeList_, ext)) return std::nullopt;
+    // A file is asked of the file system once: a listed file exists, a missing one is
+    // remembered, so that a build costs a look-up per distinct file, not per reference.
+    std::string key = UpperAscii(path);
+    if (auto n = lists_.Find(key)) return n;
+    if (missing_.count(key)) return std::nullopt;
+    if (!ctx_.fs.FileExists(path)) {
+        missing_.insert(std::move(key));
+        return std::nullopt;
+    }
+    if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
+        throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
+                                                  {ctx_.fs.DisplayPath(outputPath_)}));
+    CheckStorableName(key);
+    const std::string e = UpperAscii(Trim(ext));
+    return lists_.Add(key, e == ".HTM" || e == ".HTML");
 }
 
 }  // namespace quobel

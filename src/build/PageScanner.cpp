@@ -35,12 +35,16 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view name) {
 // A value as it stands in the page: a quoted value ends only at its closing quote, an
 // unquoted one at the first space or ">"; CR, LF and TAB are dropped without ending it.
 struct CollectedValue {
-    size_t start = 0;            // its first character (after an opening quote)
-    size_t end = 0;              // its terminator, or the end of the text
-    size_t resume = 0;           // where scanning goes on
-    std::string chars;           // the value without CR, LF, TAB
-    std::vector<size_t> origin;  // where each of chars stood in the text
+    size_t start = 0;      // its first character (after an opening quote)
+    size_t end = 0;        // its terminator, or the end of the text
+    size_t resume = 0;     // where scanning goes on
+    std::string chars;     // the value without CR, LF, TAB
+    bool dropped = false;  // whether chars lost any of the text's characters
 };
+
+inline bool IsDropped(char ch) {
+    return ch == '\r' || ch == '\n' || ch == '\t' || ch == '>';
+}
 
 CollectedValue CollectValue(std::string_view text, size_t at) {
     CollectedValue v;
@@ -50,14 +54,30 @@ CollectedValue CollectValue(std::string_view text, size_t at) {
     for (; j < text.size(); ++j) {
         const char ch = text[j];
         if (ch == quote || (ch == '>' && quote == ' ')) break;
-        if (ch != '\r' && ch != '\n' && ch != '\t' && ch != '>') {
-            v.chars += ch;
-            v.origin.push_back(j);
-        }
+        v.dropped = v.dropped || IsDropped(ch);
     }
     v.end = j;
     v.resume = j < text.size() ? j + 1 : j;
+    std::string_view raw = text.substr(v.start, v.end - v.start);
+    if (!v.dropped) {
+        v.chars.assign(raw);
+    } else {
+        v.chars.reserve(raw.size());
+        for (char ch : raw)
+            if (!IsDropped(ch)) v.chars += ch;
+    }
     return v;
+}
+
+// Where in the text the character at index k of the value's chars stands (its end for k
+// past the last one).
+size_t OriginOf(std::string_view text, const CollectedValue& c, size_t k) {
+    if (!c.dropped) return std::min(c.start + k, c.end);
+    for (size_t j = c.start; j < c.end; ++j) {
+        if (IsDropped(text[j])) continue;
+        if (k-- == 0) return j;
+    }
+    return c.end;
 }
 
 bool IsRefreshValue(std::string_view attribute, std::string_view value) {
@@ -106,7 +126,7 @@ void WriteValue(std::string_view text, const CollectedValue& c, std::string_view
         replacement = resolver.Replacement(*v);
     if (replacement) {
         size_t from = c.start;
-        if (replaceFrom > 0) from = replaceFrom < c.origin.size() ? c.origin[replaceFrom] : c.end;
+        if (replaceFrom > 0) from = OriginOf(text, c, replaceFrom);
         out.append(text.substr(c.start, from - c.start));
         out += *replacement;
     } else {
@@ -125,6 +145,11 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
     out.clear();
     out.reserve(n + n / 8);
     if (!resolver.Continue()) return false;
+    // The characters that end a run inside a tag: ">" and the attribute's first letter.
+    bool stops[256] = {};
+    stops[static_cast<unsigned char>('>')] = true;
+    for (int ch = 0; ch < 256; ++ch)
+        if (Up(static_cast<char>(ch)) == attribute[0]) stops[ch] = true;
     unsigned sincePump = 0;
     size_t i = 0;
     while (i < n) {
@@ -142,6 +167,15 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
             i = next;
             continue;
         }
+        if (inTag && token == Token::None) {
+            // Inside a tag with no name pending, only a ">" or the attribute's first letter
+            // changes anything: copy up to the next of them at once.
+            size_t next = i;
+            while (next < n && !stops[static_cast<unsigned char>(text[next])]) ++next;
+            out.append(text.substr(i, next - i));
+            i = next;
+            if (i == n) break;
+        }
         const char c = Up(text[i]);
         if (c == '<') inTag = true;
         if (c == '>') inTag = false;
@@ -157,9 +191,13 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
             WriteValue(text, value, attribute, resolver, out);
             // The token now holds the value's characters, which name the attribute only
             // when they are its name itself.
-            token = value.chars == attribute                      ? Token::Name
-                    : value.chars == std::string(attribute) + "=" ? Token::NameEq
-                                                                  : Token::None;
+            const std::string& chars = value.chars;
+            const bool named = chars.size() >= attribute.size() &&
+                               std::string_view(chars).substr(0, attribute.size()) == attribute;
+            token = named && chars.size() == attribute.size() ? Token::Name
+                    : named && chars.size() == attribute.size() + 1 && chars.back() == '='
+                        ? Token::NameEq
+                        : Token::None;
             i = value.resume;
             continue;
         } else if (c == attribute[0]) {

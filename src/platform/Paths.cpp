@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "platform/Strings.h"
@@ -51,34 +53,35 @@ void SplitRoot(std::string_view p, std::string& root, std::string& rest) {
 }
 
 // Drops trailing dots and blanks of a name, as the Windows rule does ("a." names "a").
-std::string CleanName(std::string_view name) {
-    if (name == "." || name == "..") return std::string(name);
+std::string_view CleanName(std::string_view name) {
+    if (name == "." || name == "..") return name;
     size_t e = name.size();
     while (e > 0 && (name[e - 1] == '.' || name[e - 1] == ' ')) --e;
-    return std::string(name.substr(0, e));
+    return name.substr(0, e);
 }
 
+// The root, then the names of rest joined by "\": empty names and "." are dropped, ".."
+// takes back the name before it. Built in place, one name after the other.
 std::string Normalize(const std::string& root, std::string_view rest, bool keepTrailing) {
-    std::vector<std::string> parts;
+    std::string out;
+    out.reserve(root.size() + rest.size() + 2);
+    out = root;
+    out += '\\';
+    const size_t base = out.size();  // where the first name begins
     size_t i = 0;
     while (i <= rest.size()) {
         size_t j = i;
         while (j < rest.size() && !IsSep(rest[j])) ++j;
-        std::string name = CleanName(rest.substr(i, j - i));
+        std::string_view name = CleanName(rest.substr(i, j - i));
         if (name == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (out.size() > base) out.resize(std::max(base, out.rfind('\\')));
         } else if (!name.empty() && name != ".") {
-            parts.push_back(std::move(name));
+            if (out.size() > base) out += '\\';
+            out += name;
         }
         i = j + 1;
     }
-    std::string out = root;
-    out += '\\';
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k) out += '\\';
-        out += parts[k];
-    }
-    if (keepTrailing && !parts.empty() && out.back() != '\\') out += '\\';
+    if (keepTrailing && out.size() > base) out += '\\';
     return out;
 }
 
