@@ -7,6 +7,7 @@
 #include "app/AppServices.h"
 #include "app/FileDialogs.h"
 #include "app/QtMessages.h"
+#include "app/TerminationSignals.h"
 #include "app/TfrmHaupt.h"
 #include "html/HtmlView.h"
 #include "platform/Clock.h"
@@ -57,6 +58,8 @@ int RunGui(int argc, char** argv) {
     for (int i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
 
     TfrmHaupt window(services);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, &TfrmHaupt::EndBySignal);
     const StartOutcome outcome = window.EvaluateCommandLine(args);
     if (!outcome.interactive) return outcome.exitCode;
     window.show();

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
@@ -587,7 +588,10 @@ BuildResult TfrmHaupt::sbErstellenClick() {
         setEnabled(true);
         buildWindow_.release()->deleteLater();
     }
-    if (terminating_) EndAfterFatalReport();
+    if (endSignal_)
+        EndNow();
+    else if (terminating_)
+        EndAfterFatalReport();
     return result;
 }
 
@@ -677,7 +681,26 @@ StartOutcome TfrmHaupt::EvaluateCommandLine(const std::vector<std::string>& args
     buildWindow_.reset();
     closeWithoutQuestion_ = terminating_;
     close();
+    if (endSignal_) return {false, SignalExitCode()};
     return {false, result == BuildResult::Finished ? 0 : 1};
+}
+
+void TfrmHaupt::EndBySignal(int signalNumber) {
+    if (endSignal_) return;
+    endSignal_ = signalNumber;
+    // A running build notices at its next poll and discards its output; the program ends
+    // once it has returned.
+    terminating_ = true;
+    if (buildWindow_ && buildWindow_->Running()) return;
+    EndNow();
+}
+
+void TfrmHaupt::EndNow() {
+    closeWithoutQuestion_ = true;
+    close();
+    // Ends the event loop with the exit code, and the loops of dialogs that may be open;
+    // before the loop runs (an unattended build) closing is all there is to do.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(SignalExitCode());
 }
 
 void TfrmHaupt::EndAfterFatalReport() {

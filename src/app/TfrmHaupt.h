@@ -53,6 +53,11 @@ class TfrmHaupt : public QMainWindow {
 
     void InitSprache();
     void UpdateAfterLoad();
+    // A termination signal: a running build stops and removes its temporary file, then the
+    // program ends without questions (nobody may be there to answer them).
+    void EndBySignal(int signalNumber);
+    // The exit code after EndBySignal: 128 + the signal's number; 0 before.
+    int SignalExitCode() const { return endSignal_ ? 128 + endSignal_ : 0; }
 
     // Commands.
     void sbNeuClick();
@@ -154,7 +159,9 @@ class TfrmHaupt : public QMainWindow {
     QActionGroup* languageGroup_ = nullptr;
     std::unique_ptr<QTranslator> qtTranslator_;
     bool terminating_ = false;
+    int endSignal_ = 0;
     bool closeWithoutQuestion_ = false;
+    void EndNow();
 };
 
 }  // namespace quobel

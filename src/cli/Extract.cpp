@@ -1,8 +1,11 @@
 // Writing a container's entries into a folder, confined to it (see Extract.h).
 #include "cli/Extract.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +65,46 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name) {
 
 // One extraction: a work folder of its own, the files written into it, and the undoing of
 // both when anything fails.
+// A work folder is named ".quobel-extract-PID-XXXXXX" after its extraction's process, which
+// holds a lock on it. One whose process is gone (killed) is left over: the next extraction
+// beside it removes it with the files in it, never one that is locked or holds a folder.
+constexpr std::string_view kWorkPrefix = ".quobel-extract-";
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void RemoveStaleWorkFolders(const std::string& parent) {
+    DIR* d = opendir(parent.c_str());
+    if (!d) return;
+    const int parentFd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.substr(0, kWorkPrefix.size()) != kWorkPrefix) continue;
+        std::string_view rest = n.substr(kWorkPrefix.size());  // PID-XXXXXX
+        size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != 6 ||
+            !IsDigits(rest.substr(0, dash)))
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        Descriptor work(
+            openat(parentFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (work.get() < 0 || flock(work.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        DIR* inner = fdopendir(dup(work.get()));
+        if (!inner) continue;
+        while (dirent* f = readdir(inner)) {
+            struct stat st {};
+            if (fstatat(work.get(), f->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode))
+                unlinkat(work.get(), f->d_name, 0);
+        }
+        closedir(inner);
+        unlinkat(parentFd, e->d_name, AT_REMOVEDIR);  // fails, and stays, if anything else is in it
+    }
+    closedir(d);
+}
+
 class Extraction {
   public:
     Extraction(const EntrySource& source, std::string folder, std::function<bool()> cancelled)
@@ -78,13 +121,16 @@ class Extraction {
         // The work folder lies inside an existing target, else beside the new one, so that
         // its files can be renamed into place on the same file system.
         const std::string workParent = exists ? folder_ : ParentOf(folder_);
-        std::string pattern = (workParent == "/" ? "" : workParent) + "/.quobel-extract-XXXXXX";
+        RemoveStaleWorkFolders(workParent);
+        std::string pattern = (workParent == "/" ? "" : workParent) + "/" +
+                              std::string(kWorkPrefix) + std::to_string(getpid()) + "-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) throw SystemError("Creating a folder in " + workParent, errno);
         workPath_ = buf.data();
         work_.Reset(::open(workPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (work_.get() < 0) throw SystemError(workPath_, errno);
+        flock(work_.get(), LOCK_EX | LOCK_NB);  // held while this extraction lives
         mode_t mask = umask(0);
         umask(mask);
         fchmod(work_.get(), 0777 & ~mask);  // it may become the target folder itself

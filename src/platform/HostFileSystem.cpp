@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "platform/Errors.h"
@@ -310,7 +311,10 @@ std::unique_ptr<OutputStream> HostFileSystem::OpenForAppend(std::string_view pat
 // machine went down) is left over for good; the next build of the same target removes it.
 // A file is taken for left over only when its builder's process no longer exists here and
 // nobody holds its lock, so a running build, here or on another machine, keeps its file.
+// Earlier versions named it ".NAME.quobel-XXXXXX" and held no lock: such a file is taken for
+// left over once it has not been written to for a day, which no running build allows.
 void HostFileSystem::RemoveStaleTempFiles(const std::string& folder, const std::string& name) {
+    constexpr time_t kUnlockedFileAge = 24 * 60 * 60;
     const std::string prefix = "." + name + ".quobel-";
     DIR* d = opendir(folder.c_str());
     if (!d) return;
@@ -318,18 +322,22 @@ void HostFileSystem::RemoveStaleTempFiles(const std::string& folder, const std::
     while (dirent* e = readdir(d)) {
         std::string_view n = e->d_name;
         if (n.size() <= prefix.size() || n.substr(0, prefix.size()) != prefix) continue;
-        std::string_view rest = n.substr(prefix.size());  // PID-XXXXXX
-        size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-            rest.size() - dash - 1 != 6 || !AllDigits(rest.substr(0, dash)))
-            continue;
-        pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::string_view rest = n.substr(prefix.size());  // PID-XXXXXX, or XXXXXX
+        const bool unlockedKind = rest.size() == 6 && rest.find('-') == std::string_view::npos;
+        if (!unlockedKind) {
+            size_t dash = rest.find('-');
+            if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+                rest.size() - dash - 1 != 6 || !AllDigits(rest.substr(0, dash)))
+                continue;
+            pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+            if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        }
         int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            unlinkat(dfd, e->d_name, 0) == 0)
+        const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                           (!unlockedKind || st.st_mtime + kUnlockedFileAge < time(nullptr));
+        if (stale && flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dfd, e->d_name, 0) == 0)
             NoteRemoved((folder == "/" ? "" : folder) + "/" + std::string(n));
         ::close(fd);
     }

@@ -1,10 +1,14 @@
 // The quobel program as users run it: exit codes, messages, and outputs read back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -425,5 +429,50 @@ TEST_F(CommandLineTest, WithADisplay) {
     Result console = Quobel("/c p.qbp --console", dir, display);
     EXPECT_EQ(console.code, 0);
     EXPECT_NE(console.out.find("site.qbk "), std::string::npos) << console.out;
+}
+// SIGTERM during a windowed build (logging out, a service manager) stops the build, removes
+// its temporary file, keeps the earlier output and ends with the signal's exit code.
+TEST_F(CommandLineTest, TerminationSignalDuringAWindowedBuild) {
+    std::string noise(48u << 20, '\0');  // incompressible: packing it takes a while
+    std::mt19937_64 random(7);
+    for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
+        const uint64_t v = random();
+        std::memcpy(&noise[i], &v, 8);
+    }
+    dir.Write("site/noise.bmp", noise);
+    dir.Write("site/index.htm", "<img src=\"noise.bmp\">");
+    dir.Write("out/site.qbk", "earlier output");
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 p.qbp", dir)
+            .code,
+        0);
+    const std::string cmd = "cd '" + dir.path() + "' && exec env QUOBEL_CONFIG_DIR='" + dir.path() +
+                            "/cfg' QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" +
+                            QUOBEL_EXE "' /c p.qbp >/dev/null 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto temporaries = [&] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir.path() + "/out"))
+            n += e.path().filename().string().rfind(".site.qbk.quobel-", 0) == 0;
+        return n;
+    };
+    for (int i = 0; i < 400 && temporaries() == 0; ++i) usleep(50'000);
+    ASSERT_EQ(temporaries(), 1) << "the build did not start";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
+    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end within 10 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, without cleaning up";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(dir.Read("out/site.qbk"), "earlier output");
 }
 #endif

@@ -3,6 +3,7 @@
 // half-way leaves nothing of the extraction behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,28 @@ TEST(ExtractTest, AFailureHalfWayLeavesNothingBehind) {
     EXPECT_GT(asked, 3);
     EXPECT_EQ(Tree(dir.path()),
               (std::vector<std::string>{"existing", "existing/mine.txt", "file"}));
+}
+
+// A work folder left by an extraction that was killed is removed by the next extraction
+// beside it; one of a running extraction, or one holding anything but files, stays.
+TEST(ExtractTest, WorkFoldersOfKilledExtractionsAreRemoved) {
+    test::TempDir dir;
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string g = std::to_string(gone), alive = std::to_string(getppid());
+    dir.Write("out/.quobel-extract-" + g + "-abcDEF/0001-A.HTM", "partial");
+    dir.Write("out/.quobel-extract-" + alive + "-abcDEF/0001-A.HTM", "partial");
+    dir.Write("out/.quobel-extract-" + g + "-ghiJKL/sub/mine.txt", "mine");
+    TableSource source;
+    source.entries = {{"", ""}, {"A.HTM", "a"}};
+    ExtractEntries(source, dir.path() + "/out");
+    EXPECT_EQ(Tree(dir.path() + "/out"),
+              (std::vector<std::string>{
+                  ".quobel-extract-" + alive + "-abcDEF",
+                  ".quobel-extract-" + alive + "-abcDEF/0001-A.HTM",
+                  ".quobel-extract-" + g + "-ghiJKL", ".quobel-extract-" + g + "-ghiJKL/sub",
+                  ".quobel-extract-" + g + "-ghiJKL/sub/mine.txt", "0001-", "0002-A.HTM"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "GuiTestSupport.h"
 #include "GuiTests.h"
+#include "app/TerminationSignals.h"
 #include "app/TfrmErstellen.h"
 #include "build/Container.h"
 #include "html/HtmlView.h"
@@ -362,6 +363,23 @@ class MainWindowTest : public QObject {
         QCOMPARE(world.messages.calls[0].buttons, MessageButtons::YesNoCancel);
         QCOMPARE(int(world.dialogs.filters.size()), answer == int(MessageAnswer::Yes) ? 1 : 0);
         QCOMPARE(world.fs.FileExists(world.Win("projects/p.qbp")), saveAs == "projects/p.qbp");
+    }
+
+    // SIGTERM (logging out, a service manager) ends the program without a question nobody
+    // could answer, with the exit code of the signal.
+    void terminationSignal() {
+        GuiWorld world;
+        auto w = world.MakeWindow();
+        w->show();
+        w->menAlsLeereVorlageClick();
+        w->Project().Saved = false;
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::received, w.get(), &TfrmHaupt::EndBySignal);
+        QCOMPARE(w->SignalExitCode(), 0);
+        raise(SIGTERM);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(world.messages.calls.empty());
+        QCOMPARE(w->SignalExitCode(), 128 + SIGTERM);
     }
 
     // What a Qt desktop program has, in both languages: labels whole on the toolbar, tool

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 
 #include "platform/Errors.h"
@@ -276,11 +277,15 @@ TEST(HostFileSystemTest, StaleTemporaryFilesOfGoneBuildersAreRemoved) {
         {".site.qbk.quobel-" + g + "-abcDEF", false},
         {".site.qbk.quobel-" + alive + "-abcDEF", true},  // its builder still runs
         {".other.qbk.quobel-" + g + "-abcDEF", true},     // another target
-        {".site.qbk.quobel-abcDEF", true},                // no builder named
+        {".site.qbk.quobel-abcDEF", true},                // an earlier version's, written now
+        {".site.qbk.quobel-oldONE", false},               // an earlier version's, a day old
         {".site.qbk.quobel-" + g + "-abc", true},
         {"site.qbk", true},
     };
     for (const auto& c : cases) dir.Write(c.name, "partial");
+    const struct timespec dayOld[2] = {{time(nullptr) - 25 * 3600, 0},
+                                       {time(nullptr) - 25 * 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() + "/.site.qbk.quobel-oldONE").c_str(), dayOld, 0), 0);
     // A left-over file whose lock is still held (a builder on another machine) stays too.
     const std::string locked = ".site.qbk.quobel-" + g + "-LOCKED";
     int lockFd = ::open(dir.Write(locked, "x").c_str(), O_RDONLY);
