@@ -168,23 +168,38 @@ std::string ExtractFileExt(std::string_view path) {
 }
 
 std::string RelativePath(std::string_view baseFolder, std::string_view path) {
-    std::string destFolder = ExtractFilePath(path);
-    std::string name = ExtractFileName(path);
-    if (!EqualsNoCase(ExtractFileDrive(baseFolder), ExtractFileDrive(destFolder)))
-        return std::string(path);
-    auto folders = [](std::string_view folder) {
-        std::string drive = ExtractFileDrive(folder);
-        std::vector<std::string> out;
-        for (auto& part : Split(folder.substr(drive.size()), '\\'))
-            if (!part.empty()) out.push_back(part);
-        return out;
+    const std::string destFolder = ExtractFilePath(path);
+    const std::string name = ExtractFileName(path);
+    const std::string baseDrive = ExtractFileDrive(baseFolder);
+    const std::string destDrive = ExtractFileDrive(destFolder);
+    if (!EqualsNoCase(baseDrive, destDrive)) return std::string(path);
+    // The non-empty names of a folder after its drive, one after the other.
+    struct Names {
+        std::string_view rest;
+        bool Next(std::string_view& name) {
+            while (!rest.empty()) {
+                size_t j = rest.find('\\');
+                name = rest.substr(0, j);
+                rest = j == std::string_view::npos ? std::string_view() : rest.substr(j + 1);
+                if (!name.empty()) return true;
+            }
+            return false;
+        }
     };
-    std::vector<std::string> b = folders(baseFolder), d = folders(destFolder);
-    size_t common = 0;
-    while (common < b.size() && common < d.size() && EqualsNoCase(b[common], d[common])) ++common;
+    Names b{baseFolder.substr(baseDrive.size())};
+    Names d{std::string_view(destFolder).substr(destDrive.size())};
+    std::string_view bn, dn;
+    bool moreB = b.Next(bn), moreD = d.Next(dn);
+    while (moreB && moreD && EqualsNoCase(bn, dn)) {
+        moreB = b.Next(bn);
+        moreD = d.Next(dn);
+    }
     std::string out;
-    for (size_t i = common; i < b.size(); ++i) out += "..\\";
-    for (size_t i = common; i < d.size(); ++i) out += d[i] + "\\";
+    for (; moreB; moreB = b.Next(bn)) out += "..\\";
+    for (; moreD; moreD = d.Next(dn)) {
+        out += dn;
+        out += '\\';
+    }
     return out + name;
 }
 
