@@ -1,7 +1,9 @@
 // The shell: open a document or address in its associated program, or start a program
-// with a Windows-style parameter text. Nothing waits for the started program.
+// with a Windows-style parameter text. Nothing waits for the started program beyond a
+// moment to see a document opener fail.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@ class Shell {
     // Starts program with parameters (split like a Windows command line); detached.
     virtual bool StartProgram(const std::string& program, const std::string& parameters) = 0;
 };
+
+// How long opening a document waits for xdg-open to fail (it ends once the document's
+// program is started; a failure shows at once).
+inline constexpr std::chrono::milliseconds kOpenDocumentWait{1500};
 
 // xdg-open for documents, posix_spawn for programs.
 class HostShell : public Shell {
