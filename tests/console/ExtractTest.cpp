@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/Extract.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
 
 namespace quobel {
@@ -137,10 +138,9 @@ TEST(ExtractTest, AFailureHalfWayLeavesNothingBehind) {
 // beside it; one of a running extraction, or one holding anything but files, stays.
 TEST(ExtractTest, WorkFoldersOfKilledExtractionsAreRemoved) {
     test::TempDir dir;
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    waitpid(gone, nullptr, 0);
-    const std::string g = std::to_string(gone), alive = std::to_string(getppid());
+    const test::ProcessIds ids;
+    const std::string& g = ids.gone;
+    const std::string& alive = ids.alive;
     dir.Write("out/.quobel-extract-" + g + "-abcDEF/0001-A.HTM", "partial");
     dir.Write("out/.quobel-extract-" + alive + "-abcDEF/0001-A.HTM", "partial");
     dir.Write("out/.quobel-extract-" + g + "-ghiJKL/sub/mine.txt", "mine");

@@ -14,6 +14,7 @@
 #include "platform/MemoryFileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
 
 namespace quobel {
@@ -266,10 +267,9 @@ TEST(HostFileSystemTest, CopiedProgramsGetAProgramsModeNotTheSources) {
 // target; one of a living builder, of another target, or of another kind stays.
 TEST(HostFileSystemTest, StaleTemporaryFilesOfGoneBuildersAreRemoved) {
     test::TempDir dir;
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    waitpid(gone, nullptr, 0);
-    const std::string g = std::to_string(gone), alive = std::to_string(getppid());
+    const test::ProcessIds ids;
+    const std::string& g = ids.gone;
+    const std::string& alive = ids.alive;
     const struct {
         std::string name;
         bool stays;
