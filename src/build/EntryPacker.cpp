@@ -12,6 +12,9 @@ namespace {
 
 // Bytes of entry data in flight before the crawl waits; one larger entry is still taken.
 constexpr uint64_t kMaxBytesInFlight = uint64_t{32} << 20;
+// Entries in flight: enough that a worker finds work while the crawl waits for the oldest
+// entry (fewer left both cores idle for a part of every large build).
+constexpr size_t kMinEntriesInFlight = 64;
 
 }  // namespace
 
@@ -20,7 +23,9 @@ unsigned EntryPacker::DefaultWorkers() {
 }
 
 EntryPacker::EntryPacker(unsigned workers, std::optional<int64_t> memberTime)
-    : workers_(workers), memberTime_(memberTime), maxEntries_(4 * std::max(1u, workers) + 2) {
+    : workers_(workers),
+      memberTime_(memberTime),
+      maxEntries_(std::max<size_t>(kMinEntriesInFlight, 8 * size_t{workers})) {
     for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
 }
 

@@ -163,7 +163,27 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
     // appending, so a very long path costs time in proportion to its length.
     bool matching = true;
     size_t i = 2;
+    // While the listings are trusted (a build), the folder part is looked up once: a folder
+    // whose every name was found is remembered with its host path, so that the files of one
+    // folder cost one look-up each.
+    const size_t lastSep = full.rfind('\\');
+    std::string folderKey;
+    if (trustListings_ && lastSep != std::string::npos && lastSep > 2) {
+        folderKey = UpperAscii(std::string_view(full).substr(0, lastSep));
+        if (auto hit = folderHosts_.find(folderKey); hit != folderHosts_.end()) {
+            r.host = hit->second;
+            r.listed = true;
+            r.type = DT_DIR;
+            i = lastSep + 1;
+            folderKey.clear();
+        }
+    }
     while (i < full.size()) {
+        if (!folderKey.empty() && i > lastSep) {
+            // Every folder name is behind: remember the folder when all of them were found.
+            if (matching) folderHosts_.emplace(std::move(folderKey), r.host);
+            folderKey.clear();
+        }
         size_t j = full.find('\\', i);
         if (j == std::string::npos) j = full.size();
         std::string_view name(full.data() + i, j - i);

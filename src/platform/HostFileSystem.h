@@ -38,8 +38,14 @@ class HostFileSystem : public FileSystem {
     // Through the drive table, each existing name as the host spells it ("z:\\TMP\\a.htm" ->
     // "/tmp/a.htm"), answered from the cached folder listings.
     std::string DisplayPath(std::string_view path) override;
-    void ClearCache() override { listings_.clear(); }
-    void TrustListings(bool on) override { trustListings_ = on; }
+    void ClearCache() override {
+        listings_.clear();
+        folderHosts_.clear();
+    }
+    void TrustListings(bool on) override {
+        trustListings_ = on;
+        folderHosts_.clear();
+    }
 
     // The host path a path names, or nothing when its drive is not mapped.
     std::optional<std::string> ToHost(std::string_view path);
@@ -74,6 +80,8 @@ class HostFileSystem : public FileSystem {
 
     std::map<char, std::string> drives_;
     std::unordered_map<std::string, Listing> listings_;
+    // Upper-cased full folder paths whose every name was found -> their host paths.
+    std::unordered_map<std::string, std::string> folderHosts_;
     bool trustListings_ = false;
     std::unordered_map<std::string, int>
         tempLocks_;  // temporary file -> descriptor holding its lock

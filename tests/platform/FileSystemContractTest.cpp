@@ -155,6 +155,14 @@ TEST(HostFileSystemTest, TrustedListingsFollowTheProgramsOwnChanges) {
     EXPECT_TRUE(fs.FileExists(temp));
     fs.CopyFile(d + "b.txt", d + "copy.txt");
     EXPECT_EQ(fs.ReadFile(d + "COPY.TXT"), "b");
+    // A folder is found once for all its files, in any spelling.
+    dir.Write("Sub/Deeper/one.txt", "1");
+    dir.Write("Sub/Deeper/Two.txt", "2");
+    fs.ClearCache();
+    EXPECT_EQ(*fs.ToHost(d + "SUB/deeper/ONE.TXT"), d + "Sub/Deeper/one.txt");
+    EXPECT_EQ(fs.ReadFile(d + "sub/DEEPER/two.txt"), "2");
+    EXPECT_FALSE(fs.FileExists(d + "sub/deeper/three.txt"));
+    EXPECT_FALSE(fs.FileExists(d + "sub/deeper/one.txt/x"));
 
     // Outside a build the host is asked: what others made or removed is seen.
     fs.TrustListings(false);
