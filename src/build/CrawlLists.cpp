@@ -7,23 +7,31 @@
 
 namespace quobel {
 
+CrawlLists::CrawlLists() : index_(0, KeyHash{&files_}, KeyEqual{&files_}) {}
+
 void CrawlLists::Clear() {
-    *this = CrawlLists();
+    files_.clear();
+    page_.clear();
+    index_.clear();
+    work_.clear();
+    workFront_ = 0;
+    offsets_.clear();
+    checksums_.clear();
 }
 
 size_t CrawlLists::Add(const std::string& key, bool page) {
     size_t n = files_.size();
     files_.push_back(key);
     page_.push_back(page);
-    index_.emplace(key, n);  // the first position of a key stays the one found
+    index_.insert(n);  // the first position of a key stays the one found
     if (page) work_.push_back(n);
     return n;
 }
 
 std::optional<size_t> CrawlLists::Find(const std::string& key) const {
-    auto it = index_.find(key);
+    auto it = index_.find(std::string_view(key));
     if (it == index_.end()) return std::nullopt;
-    return it->second;
+    return *it;
 }
 
 void CrawlLists::Stored(uint64_t offset, std::string checksum) {

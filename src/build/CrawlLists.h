@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace quobel {
 
 class CrawlLists {
   public:
+    CrawlLists();
+    CrawlLists(const CrawlLists&) = delete;
+    CrawlLists& operator=(const CrawlLists&) = delete;
     void Clear();
 
     // Appends key as the next entry and returns its position (0-based); a page is also put
@@ -41,7 +45,24 @@ class CrawlLists {
   private:
     std::vector<std::string> files_;
     std::vector<bool> page_;
-    std::unordered_map<std::string, size_t> index_;
+    // The first position of each key, found by the key's text in files_ (not a copy of it).
+    struct KeyHash {
+        using is_transparent = void;
+        const std::vector<std::string>* files;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+        size_t operator()(size_t position) const { return (*this)((*files)[position]); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        const std::vector<std::string>* files;
+        std::string_view Key(std::string_view key) const { return key; }
+        std::string_view Key(size_t position) const { return (*files)[position]; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return Key(a) == Key(b);
+        }
+    };
+    std::unordered_set<size_t, KeyHash, KeyEqual> index_;
     std::vector<size_t> work_;
     size_t workFront_ = 0;
     std::vector<uint64_t> offsets_;

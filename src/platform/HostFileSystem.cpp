@@ -101,21 +101,46 @@ std::unique_ptr<HostFileSystem> HostFileSystem::FromEnvironment() {
 }
 
 void HostFileSystem::Listing::Add(const std::string& name, unsigned char type) {
-    if (!types.emplace(name, type).second) {
-        types[name] = type;
-        return;
+    const std::string upper = UpperAscii(name);
+    auto it = byUpperName.find(upper);
+    if (it == byUpperName.end()) {
+        byUpperName.emplace(upper, Entry{name, type});
+    } else if (it->second.name == name) {
+        it->second.type = type;
+    } else if (name < it->second.name) {
+        others[it->second.name] = it->second.type;
+        it->second = Entry{name, type};
+    } else {
+        others[name] = type;
     }
-    auto& names = byUpperName[UpperAscii(name)];
-    names.insert(std::lower_bound(names.begin(), names.end(), name), name);
 }
 
 void HostFileSystem::Listing::Remove(const std::string& name) {
-    if (types.erase(name) == 0) return;
-    auto it = byUpperName.find(UpperAscii(name));
-    if (it == byUpperName.end()) return;
-    auto& names = it->second;
-    names.erase(std::remove(names.begin(), names.end(), name), names.end());
-    if (names.empty()) byUpperName.erase(it);
+    if (others.erase(name) != 0) return;
+    const std::string upper = UpperAscii(name);
+    auto it = byUpperName.find(upper);
+    if (it == byUpperName.end() || it->second.name != name) return;
+    // The next of the same form in sorted order takes its place.
+    auto next = others.end();
+    for (auto o = others.begin(); o != others.end(); ++o)
+        if (UpperAscii(o->first) == upper && (next == others.end() || o->first < next->first))
+            next = o;
+    if (next == others.end()) {
+        byUpperName.erase(it);
+        return;
+    }
+    it->second = Entry{next->first, next->second};
+    others.erase(next);
+}
+
+std::optional<unsigned char> HostFileSystem::Listing::Exact(const std::string& name,
+                                                            const std::string& upper) const {
+    auto it = byUpperName.find(upper);
+    if (it != byUpperName.end() && it->second.name == name) return it->second.type;
+    if (others.empty()) return std::nullopt;
+    auto o = others.find(name);
+    if (o == others.end()) return std::nullopt;
+    return o->second;
 }
 
 HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolder) {
@@ -131,10 +156,7 @@ HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolde
     }
     std::sort(entries.begin(), entries.end());
     Listing listing;
-    for (auto& [name, type] : entries) {
-        listing.types.emplace(name, type);
-        listing.byUpperName[UpperAscii(name)].push_back(name);
-    }
+    for (auto& [name, type] : entries) listing.Add(name, type);
     return listings_.emplace(hostFolder, std::move(listing)).first->second;
 }
 
@@ -195,11 +217,11 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
         if (matching) {
             std::string folder = r.host.empty() ? "/" : r.host;
             const Listing& l = ListFolder(folder);
-            std::string key(name);
-            auto exact = l.types.find(key);
+            const std::string key(name);
+            const std::string upper = UpperAscii(key);
+            std::optional<unsigned char> type = l.Exact(key, upper);
             struct stat st {};
-            if (exact == l.types.end() && !trustListings_ &&
-                lstat((r.host + "/" + key).c_str(), &st) == 0) {
+            if (!type && !trustListings_ && lstat((r.host + "/" + key).c_str(), &st) == 0) {
                 // Made since the folder was listed: taken as it is now.
                 r.host += '/';
                 r.host += key;
@@ -207,18 +229,18 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
                 r.type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
                 continue;
             }
-            if (exact == l.types.end()) {
-                auto m = l.byUpperName.find(UpperAscii(key));
-                if (m != l.byUpperName.end()) {
-                    key = m->second.front();
-                    exact = l.types.find(key);
+            const std::string* spelt = &key;
+            if (!type) {
+                if (auto m = l.byUpperName.find(upper); m != l.byUpperName.end()) {
+                    spelt = &m->second.name;
+                    type = m->second.type;
                 }
             }
-            if (exact != l.types.end()) {
+            if (type) {
                 r.host += '/';
-                r.host += key;
+                r.host += *spelt;
                 r.listed = true;
-                r.type = exact->second;
+                r.type = *type;
                 continue;
             }
             matching = false;

@@ -52,13 +52,20 @@ class HostFileSystem : public FileSystem {
 
   private:
     // One folder as listed once per build: each name with its type as the listing gave it
-    // (DT_UNKNOWN or a link is asked of the file system), and the names by their upper-case
-    // form in sorted order, so that the first case-insensitive match is the first element.
+    // (DT_UNKNOWN or a link is asked of the file system). Names are held by their upper-case
+    // form with the first of that form in sorted order (the case-insensitive match); the
+    // rare further names of the same form are held apart by their own spelling.
     struct Listing {
-        std::unordered_map<std::string, unsigned char> types;
-        std::unordered_map<std::string, std::vector<std::string>> byUpperName;
+        struct Entry {
+            std::string name;
+            unsigned char type = 0;
+        };
+        std::unordered_map<std::string, Entry> byUpperName;
+        std::unordered_map<std::string, unsigned char> others;
         void Add(const std::string& name, unsigned char type);
         void Remove(const std::string& name);
+        // The type of a name spelt exactly so, or nothing.
+        std::optional<unsigned char> Exact(const std::string& name, const std::string& upper) const;
     };
     // Where a path leads on the host: the host path, and for the last name whether the
     // listing of its folder holds it, with its type.
