@@ -231,7 +231,16 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
             }
             const std::string* spelt = &key;
             if (!type) {
-                if (auto m = l.byUpperName.find(upper); m != l.byUpperName.end()) {
+                const Listing* in = &l;
+                auto m = in->byUpperName.find(upper);
+                if (m != in->byUpperName.end() && !trustListings_ &&
+                    lstat((r.host + "/" + m->second.name).c_str(), &st) != 0) {
+                    // The listing is older than a change made elsewhere: list it again.
+                    listings_.erase(folder);
+                    in = &ListFolder(folder);
+                    m = in->byUpperName.find(upper);
+                }
+                if (m != in->byUpperName.end()) {
                     spelt = &m->second.name;
                     type = m->second.type;
                 }

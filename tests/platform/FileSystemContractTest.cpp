@@ -169,6 +169,9 @@ TEST(HostFileSystemTest, TrustedListingsFollowTheProgramsOwnChanges) {
     EXPECT_TRUE(fs.FileExists(d + "made-elsewhere.txt"));
     std::remove((d + "b.txt").c_str());
     EXPECT_FALSE(fs.FileExists(d + "b.txt"));
+    std::rename((d + "Sub").c_str(), (d + "Gone").c_str());
+    dir.Write("sub/Deeper/one.txt", "new");
+    EXPECT_EQ(fs.ReadFile(d + "SUB/deeper/ONE.TXT"), "new") << "not the renamed folder";
 }
 
 // A name far longer than any the host can hold is not looked up name by name.
