@@ -118,6 +118,11 @@ class Build {
     void ScanPage(size_t position);
     // The text that replaces a value found in a page of pageFolder, or nothing to leave it.
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
+    // The same without the fragment, worked out once per value in a folder: a value stands
+    // again and again in one page (with other fragments) and in the pages beside it.
+    std::optional<std::string> ResolveOnce(const std::string& pageFolder, const ScannedValue& v);
+    std::optional<std::string> ResolveValue(const std::string& pageFolder, const ScannedValue& v);
+    void ForgetResolved(const std::string& folder);
     // The entry position of the file at path when it is packed (listed now when it is new).
     std::optional<size_t> PackedPosition(const std::string& path, std::string_view reference);
     void CheckStorableName(const std::string& key);
@@ -151,6 +156,17 @@ class Build {
     std::string startFolder_;
     // Upper-cased full paths of referenced files found missing, so that each is asked once.
     std::unordered_set<std::string> missing_;
+    // Values resolved in resolvedFolder_ with their replacements (without fragment); emptied
+    // when the crawl moves to another folder or the table grows past a bound.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using ResolvedTable =
+        std::unordered_map<std::string, std::optional<std::string>, TextHash, std::equal_to<>>;
+    std::string resolvedFolder_;
+    ResolvedTable resolved_[2];  // references; CONTENT values that may be text
+    size_t resolvedBytes_ = 0;   // about what the tables hold
     std::unique_ptr<EntryPacker> packer_;
     size_t submitted_ = 0;  // entries before this position are submitted
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted

@@ -16,6 +16,12 @@
 
 namespace quobel {
 
+namespace {
+// What the table of resolved values may hold (values and replacements) before it starts
+// again: a site's navigation is far smaller, a page of distinct values costs no more than this.
+constexpr size_t kResolvedBytes = 4u << 20;
+}  // namespace
+
 class CrawlResolver : public ValueResolver {
   public:
     CrawlResolver(Build& build, std::string folder) : build_(build), folder_(std::move(folder)) {}
@@ -37,6 +43,7 @@ void Build::CrawlProject(const std::string& startFile) {
     startFolder_ = ExtractFilePath(startFile);
     lists_.Clear();
     missing_.clear();
+    ForgetResolved("");
     pageTexts_.clear();
     pageEntry_.clear();
     submitted_ = 0;
@@ -114,9 +121,38 @@ void Build::CheckStorableName(const std::string& key) {
 }
 
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
+    std::optional<std::string> replacement = ResolveOnce(pageFolder, v);
+    if (replacement) *replacement += v.fragment;
+    return replacement;
+}
+
+std::optional<std::string> Build::ResolveOnce(const std::string& pageFolder,
+                                              const ScannedValue& v) {
+    // The strict report names every place of an unfollowed reference, so it resolves each.
+    if (strict_) return ResolveValue(pageFolder, v);
+    if (pageFolder != resolvedFolder_ || resolvedBytes_ > kResolvedBytes)
+        ForgetResolved(pageFolder);
+    // A CONTENT value that is not a refresh may be text: its table is another.
+    ResolvedTable& table = resolved_[v.attribute == "CONTENT" && !v.refresh ? 1 : 0];
+    if (auto known = table.find(std::string_view(v.value)); known != table.end())
+        return known->second;
+    std::optional<std::string> replacement = ResolveValue(pageFolder, v);
+    resolvedBytes_ += v.value.size() + (replacement ? replacement->size() : 0) + 64;
+    table.emplace(v.value, replacement);
+    return replacement;
+}
+
+void Build::ForgetResolved(const std::string& folder) {
+    resolved_[0].clear();
+    resolved_[1].clear();
+    resolvedBytes_ = 0;
+    resolvedFolder_ = folder;
+}
+
+std::optional<std::string> Build::ResolveValue(const std::string& pageFolder,
+                                               const ScannedValue& v) {
     const std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
-    if (auto position = PackedPosition(path, v.value))
-        return "?" + std::to_string(*position + 1) + v.fragment;
+    if (auto position = PackedPosition(path, v.value)) return "?" + std::to_string(*position + 1);
     // A CONTENT value that names no packed file (a description, a character set) is text,
     // not a reference: it stays exactly as it stands.
     if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
@@ -125,7 +161,7 @@ std::optional<std::string> Build::Resolve(const std::string& pageFolder, const S
     if (strict_)
         unfollowed_.push_back(ctx_.fs.DisplayPath(LowerAscii(scannedPage_)) + ": " + v.value +
                               v.fragment);
-    return RelativePath(startFolder_, path) + v.fragment;
+    return RelativePath(startFolder_, path);
 }
 
 std::optional<size_t> Build::PackedPosition(const std::string& path, std::string_view reference) {

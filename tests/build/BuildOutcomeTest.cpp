@@ -212,19 +212,22 @@ TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
 }
 
 // A strict build refuses references that would lead nowhere in the output, and only those:
-// external addresses, anchors, texts in CONTENT values and packed files pass.
+// external addresses, anchors, texts in CONTENT values and packed files pass. Each place
+// of a reference is named.
 TEST_P(BuildOutcomeTest, AStrictBuildFailsOnReferencesItCannotFollow) {
     fs.AddFile("C:\\Web\\c.htm",
                "<a href=\"#top\"><a href=\"http://example.org/x.htm\"><a href=\"mailto:a@b.c\">"
                "<meta name=description content=\"a guide\"><a href=\"Missing.htm#part\">"
-               "<a href=\"b.htm\"><a href=\"sub/notes.pdf\"><img src=\"p2.gif\">");
+               "<a href=\"b.htm\"><a href=\"sub/notes.pdf\"><img src=\"p2.gif\">"
+               "<a href=\"Missing.htm\">");
     fs.AddFile("C:\\Web\\sub\\notes.pdf", "%PDF");
     strict = true;
     EXPECT_EQ(RunBuild(), BuildResult::Failed);
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, texts.Text(TextId::UnpackableReferences) +
                                           "\nc:\\web\\c.htm: Missing.htm#part"
-                                          "\nc:\\web\\c.htm: sub/notes.pdf");
+                                          "\nc:\\web\\c.htm: sub/notes.pdf"
+                                          "\nc:\\web\\c.htm: Missing.htm");
     ExpectEarlierOutputIntact();
 
     // The same site builds as ever without the switch, and a strict build of a sound site
