@@ -118,8 +118,9 @@ class Build {
     void ScanPage(size_t position);
     // The text that replaces a value found in a page of pageFolder, or nothing to leave it.
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
-    // The same without the fragment, worked out once per value in a folder: a value stands
-    // again and again in one page (with other fragments) and in the pages beside it.
+    // The same without the fragment: ResolveOnce answers from the folder's table of values
+    // resolved before (a value stands again and again in one page, with other fragments, and
+    // in the pages beside it), ResolveValue works one out.
     std::optional<std::string> ResolveOnce(const std::string& pageFolder, const ScannedValue& v);
     std::optional<std::string> ResolveValue(const std::string& pageFolder, const ScannedValue& v);
     void ForgetResolved(const std::string& folder);
