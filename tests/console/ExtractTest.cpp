@@ -147,12 +147,16 @@ TEST(ExtractTest, WorkFoldersOfKilledExtractionsAreRemoved) {
     TableSource source;
     source.entries = {{"", ""}, {"A.HTM", "a"}};
     ExtractEntries(source, dir.path() + "/out");
-    EXPECT_EQ(Tree(dir.path() + "/out"),
-              (std::vector<std::string>{
-                  ".quobel-extract-" + alive + "-abcDEF",
-                  ".quobel-extract-" + alive + "-abcDEF/0001-A.HTM",
-                  ".quobel-extract-" + g + "-ghiJKL", ".quobel-extract-" + g + "-ghiJKL/sub",
-                  ".quobel-extract-" + g + "-ghiJKL/sub/mine.txt", "0001-", "0002-A.HTM"}));
+    // Tree() is sorted, and where the two process numbers sort depends on the run.
+    std::vector<std::string> expected{".quobel-extract-" + alive + "-abcDEF",
+                                      ".quobel-extract-" + alive + "-abcDEF/0001-A.HTM",
+                                      ".quobel-extract-" + g + "-ghiJKL",
+                                      ".quobel-extract-" + g + "-ghiJKL/sub",
+                                      ".quobel-extract-" + g + "-ghiJKL/sub/mine.txt",
+                                      "0001-",
+                                      "0002-A.HTM"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Tree(dir.path() + "/out"), expected);
 }
 
 }  // namespace
