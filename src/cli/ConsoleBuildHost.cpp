@@ -11,8 +11,8 @@ namespace quobel {
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) {
-    gInterrupted = 1;
+extern "C" void OnInterrupt(int sig) {
+    if (gInterrupted == 0) gInterrupted = sig;
 }
 }  // namespace
 
@@ -33,6 +33,10 @@ CancelSignals::~CancelSignals() {
 
 bool CancelSignals::Raised() const {
     return gInterrupted != 0;
+}
+
+int CancelSignals::Signal() const {
+    return gInterrupted;
 }
 
 ConsoleBuildHost::ConsoleBuildHost() : terminal_(isatty(STDERR_FILENO) == 1) {}

@@ -27,6 +27,8 @@ class CancelSignals {
     CancelSignals(const CancelSignals&) = delete;
     CancelSignals& operator=(const CancelSignals&) = delete;
     bool Raised() const;
+    // The signal that came first, or 0.
+    int Signal() const;
 
   private:
     std::array<struct sigaction, kCancelSignals.size()> previous_{};
@@ -37,6 +39,8 @@ class ConsoleBuildHost : public BuildHost {
     ConsoleBuildHost();
     ~ConsoleBuildHost() override;
     void Attach(Build* build) { build_ = build; }
+    // The signal that cancelled the build, or 0.
+    int CancelSignal() const { return signals_.Signal(); }
 
     void Pump() override;
     bool Terminating() override { return false; }

@@ -31,6 +31,9 @@ namespace quobel {
 namespace {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+// A build or an extraction cancelled by a signal ends with this plus its number, as a shell
+// reports a program the signal ended.
+constexpr int kSignalled = 128;
 
 // The services of one console run.
 struct Console {
@@ -125,8 +128,10 @@ int BatchBuild(const std::string& argument, bool strict) {
                   << " bytes\n";
         return kOk;
     }
-    if (result == BuildResult::Cancelled)
+    if (result == BuildResult::Cancelled) {
         std::fprintf(stderr, "%s\n", c.texts.Text(TextId::Cancelled).c_str());
+        if (int sig = host.CancelSignal()) return kSignalled + sig;
+    }
     return kFailed;
 }
 
@@ -201,17 +206,17 @@ int List(const std::string& output) {
 
 int Extract(const std::string& output, const std::string& dir) {
     auto fs = HostFileSystem::FromEnvironment();
+    CancelSignals signals;
     try {
         ReaderSource source(OutputHostPath(*fs, output));
         auto folder = fs->ToHost(FullPath(Trim(dir)));
         if (!folder) throw std::runtime_error("The drive of " + dir + " is not available");
-        CancelSignals signals;
         ExtractEntries(source, *folder, [&] { return signals.Raised(); });
         std::cout << source.Count() << " entries written to " << dir << "\n";
         return kOk;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), e.what());
-        return kFailed;
+        return signals.Raised() ? kSignalled + signals.Signal() : kFailed;
     }
 }
 
@@ -247,7 +252,8 @@ or a stand-alone .exe (the reader program with the container appended).
   --help                show this text
   --version             show the version
 
-Exit codes: 0 success, 1 failure, 2 wrong usage.
+Exit codes: 0 success, 1 failure, 2 wrong usage, 128 + N when signal N (Ctrl+C,
+SIGTERM, SIGHUP) cancelled a build or an extraction.
 Environment: QUOBEL_DRIVES (more drives, "C=/mnt/win;D=/srv/d"), QUOBEL_HOME (program
 folder with QbkView.exe and Branding/), QUOBEL_CONFIG_DIR (settings folder).
 )";

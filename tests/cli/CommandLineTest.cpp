@@ -430,9 +430,13 @@ TEST_F(CommandLineTest, WithADisplay) {
     EXPECT_EQ(console.code, 0);
     EXPECT_NE(console.out.find("site.qbk "), std::string::npos) << console.out;
 }
-// SIGTERM during a windowed build (logging out, a service manager) stops the build, removes
-// its temporary file, keeps the earlier output and ends with the signal's exit code.
-TEST_F(CommandLineTest, TerminationSignalDuringAWindowedBuild) {
+#endif
+
+// A signal (Ctrl+C, logging out, a service manager, timeout) cancels a build on the console
+// and in the windowed program alike: the temporary file is removed, the earlier output kept,
+// and the program ends with 128 + the signal's number, as a shell reports a program the signal
+// ended.
+TEST_F(CommandLineTest, ASignalCancelsABuildCleanly) {
     std::string noise(48u << 20, '\0');  // incompressible: packing it takes a while
     std::mt19937_64 random(7);
     for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
@@ -446,33 +450,51 @@ TEST_F(CommandLineTest, TerminationSignalDuringAWindowedBuild) {
         Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 p.qbp", dir)
             .code,
         0);
-    const std::string cmd = "cd '" + dir.path() + "' && exec env QUOBEL_CONFIG_DIR='" + dir.path() +
-                            "/cfg' QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 '" +
-                            QUOBEL_EXE "' /c p.qbp >/dev/null 2>&1";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const struct {
+        const char* what;
+        const char* env;
+        const char* args;
+        int signal;
+    } cases[] = {
+        {"console, Ctrl+C", "", "/c p.qbp --console", SIGINT},
+        {"console, SIGHUP", "", "/c p.qbp --console", SIGHUP},
+#ifdef QUOBEL_WITH_GUI
+        {"windowed, SIGTERM", "QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1", "/c p.qbp",
+         SIGTERM},
+#endif
+    };
     auto temporaries = [&] {
         int n = 0;
         for (auto& e : std::filesystem::directory_iterator(dir.path() + "/out"))
             n += e.path().filename().string().rfind(".site.qbk.quobel-", 0) == 0;
         return n;
     };
-    for (int i = 0; i < 400 && temporaries() == 0; ++i) usleep(50'000);
-    ASSERT_EQ(temporaries(), 1) << "the build did not start";
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
-    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not end within 10 s";
+    for (const auto& c : cases) {
+        const std::string cmd = "cd '" + dir.path() + "' && exec env QUOBEL_CONFIG_DIR='" +
+                                dir.path() + "/cfg' " + c.env + " '" QUOBEL_EXE "' " + c.args +
+                                " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 400 && temporaries() == 0; ++i) usleep(50'000);
+        if (temporaries() != 1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << c.what << ": the build did not start";
+        }
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        int status = 0;
+        for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
+        if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << c.what << ": the program did not end within 10 s";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by the signal, without cleaning up";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.what;
+        EXPECT_EQ(temporaries(), 0) << c.what;
+        EXPECT_EQ(dir.Read("out/site.qbk"), "earlier output") << c.what;
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, without cleaning up";
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_EQ(temporaries(), 0);
-    EXPECT_EQ(dir.Read("out/site.qbk"), "earlier output");
 }
-#endif
