@@ -22,12 +22,14 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = &TerminationSignals::Handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    for (size_t i = 0; i < kCancelSignals.size(); ++i)
+        sigaction(kCancelSignals[i], &action, &previous_[i]);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (pipe_[0] < 0) return;
-    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (size_t i = 0; i < kCancelSignals.size(); ++i)
+        sigaction(kCancelSignals[i], &previous_[i], nullptr);
     writeEnd = -1;
     ::close(pipe_[0]);
     ::close(pipe_[1]);

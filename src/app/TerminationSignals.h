@@ -7,6 +7,8 @@
 #include <array>
 #include <csignal>
 
+#include "platform/Signals.h"
+
 class QSocketNotifier;
 
 namespace quobel {
@@ -14,14 +16,12 @@ namespace quobel {
 class TerminationSignals : public QObject {
     Q_OBJECT
   public:
-    static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
-
     // Installs the handlers; the destructor puts the earlier ones back. One at a time.
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
   Q_SIGNALS:
-    // In the event loop, after one of kSignals arrived.
+    // In the event loop, after one of kCancelSignals arrived.
     void received(int signalNumber);
 
   private:
@@ -30,7 +30,7 @@ class TerminationSignals : public QObject {
 
     int pipe_[2] = {-1, -1};
     QSocketNotifier* notifier_ = nullptr;
-    std::array<struct sigaction, kSignals.size()> previous_{};
+    std::array<struct sigaction, kCancelSignals.size()> previous_{};
 };
 
 }  // namespace quobel

@@ -15,6 +15,7 @@
 #include "build/ErrorReports.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
+#include "platform/Signals.h"
 
 class QAction;
 class QActionGroup;
@@ -56,8 +57,8 @@ class TfrmHaupt : public QMainWindow {
     // A termination signal: a running build stops and removes its temporary file, then the
     // program ends without questions (nobody may be there to answer them).
     void EndBySignal(int signalNumber);
-    // The exit code after EndBySignal: 128 + the signal's number; 0 before.
-    int SignalExitCode() const { return endSignal_ ? 128 + endSignal_ : 0; }
+    // The exit code after EndBySignal (see platform/Signals.h); 0 before.
+    int SignalExitCode() const { return endSignal_ ? quobel::SignalExitCode(endSignal_) : 0; }
 
     // Commands.
     void sbNeuClick();

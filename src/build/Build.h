@@ -158,7 +158,7 @@ class Build {
     // Upper-cased full paths of referenced files found missing, so that each is asked once.
     std::unordered_set<std::string> missing_;
     // Values resolved in resolvedFolder_ with their replacements (without fragment); emptied
-    // when the crawl moves to another folder or the table grows past a bound.
+    // when a page of another folder is scanned or the table grows past a bound.
     struct TextHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

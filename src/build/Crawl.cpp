@@ -20,6 +20,11 @@ namespace {
 // What the table of resolved values may hold (values and replacements) before it starts
 // again: a site's navigation is far smaller, a page of distinct values costs no more than this.
 constexpr size_t kResolvedBytes = 4u << 20;
+
+// A CONTENT value that is not a refresh may be text (a description, a character set).
+bool MayBeText(const ScannedValue& v) {
+    return v.attribute == "CONTENT" && !v.refresh;
+}
 }  // namespace
 
 class CrawlResolver : public ValueResolver {
@@ -87,7 +92,9 @@ void Build::ScanPage(size_t position) {
         std::string text = ctx_.fs.ReadFile(page);
         std::string rewritten;
         bool inTag = false;
-        CrawlResolver resolver(*this, ExtractFilePath(page));
+        const std::string folder = ExtractFilePath(page);
+        if (folder != resolvedFolder_) ForgetResolved(folder);
+        CrawlResolver resolver(*this, folder);
         for (std::string_view attribute : kScannedAttributes) {
             ScanAttribute(text, rewritten, attribute, inTag, resolver);
             text.swap(rewritten);
@@ -130,10 +137,9 @@ std::optional<std::string> Build::ResolveOnce(const std::string& pageFolder,
                                               const ScannedValue& v) {
     // The strict report names every place of an unfollowed reference, so it resolves each.
     if (strict_) return ResolveValue(pageFolder, v);
-    if (pageFolder != resolvedFolder_ || resolvedBytes_ > kResolvedBytes)
-        ForgetResolved(pageFolder);
-    // A CONTENT value that is not a refresh may be text: its table is another.
-    ResolvedTable& table = resolved_[v.attribute == "CONTENT" && !v.refresh ? 1 : 0];
+    if (resolvedBytes_ > kResolvedBytes) ForgetResolved(pageFolder);
+    // A value that may be text is resolved apart from the same value as a reference.
+    ResolvedTable& table = resolved_[MayBeText(v) ? 1 : 0];
     if (auto known = table.find(std::string_view(v.value)); known != table.end())
         return known->second;
     std::optional<std::string> replacement = ResolveValue(pageFolder, v);
@@ -153,9 +159,9 @@ std::optional<std::string> Build::ResolveValue(const std::string& pageFolder,
                                                const ScannedValue& v) {
     const std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
     if (auto position = PackedPosition(path, v.value)) return "?" + std::to_string(*position + 1);
-    // A CONTENT value that names no packed file (a description, a character set) is text,
-    // not a reference: it stays exactly as it stands.
-    if (v.attribute == "CONTENT" && !v.refresh) return std::nullopt;
+    // A CONTENT value that names no packed file is text, not a reference: it stays exactly as
+    // it stands.
+    if (MayBeText(v)) return std::nullopt;
     size_t colon = v.value.find(':');
     if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
     if (strict_)

@@ -11,12 +11,11 @@
 #include <string>
 
 #include "build/BuildHost.h"
+#include "platform/Signals.h"
 
 namespace quobel {
 
 class Build;
-
-inline constexpr std::array<int, 3> kCancelSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // While it lives, the signals above only set a flag, so that long console work can stop
 // and clean up; the earlier handling is restored at the end.

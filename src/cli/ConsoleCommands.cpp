@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
+#include "platform/Signals.h"
 #include "platform/Strings.h"
 
 namespace quobel {
@@ -31,9 +32,6 @@ namespace quobel {
 namespace {
 
 constexpr int kOk = 0, kFailed = 1, kUsage = 2;
-// A build or an extraction cancelled by a signal ends with this plus its number, as a shell
-// reports a program the signal ended.
-constexpr int kSignalled = 128;
 
 // The services of one console run.
 struct Console {
@@ -130,7 +128,7 @@ int BatchBuild(const std::string& argument, bool strict) {
     }
     if (result == BuildResult::Cancelled) {
         std::fprintf(stderr, "%s\n", c.texts.Text(TextId::Cancelled).c_str());
-        if (int sig = host.CancelSignal()) return kSignalled + sig;
+        if (int sig = host.CancelSignal()) return SignalExitCode(sig);
     }
     return kFailed;
 }
@@ -216,7 +214,8 @@ int Extract(const std::string& output, const std::string& dir) {
         return kOk;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), e.what());
-        return signals.Raised() ? kSignalled + signals.Signal() : kFailed;
+        if (int sig = signals.Signal()) return SignalExitCode(sig);
+        return kFailed;
     }
 }
 
