@@ -2,9 +2,11 @@
 // header, crawl; and the one way a build ends early, AbortBuild.
 #include "build/Build.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "build/Container.h"
+#include "build/RandomAccessFile.h"
 #include "build/TypeList.h"
 #include "model/Texts.h"
 #include "platform/Clock.h"
@@ -13,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "webreader/WebBook.h"
 
 namespace quobel {
 
@@ -83,7 +86,7 @@ BuildResult Build::BuildOutput() {
 
     try {
         Guarded(kPointBuildOutput, [&] {
-            if (settings_.OutputType == "0") CopyReader();
+            if (settings_.OutputType == kOutputTypeExe) CopyReader();
             OpenOutput();
             WriteHeader();
             Poll();
@@ -185,10 +188,51 @@ void Build::Append(std::string_view bytes) {
     outputSize_ += bytes.size();
 }
 
+namespace {
+
+// A file of the build's file system read in pieces.
+class FileRange : public RandomAccessFile {
+  public:
+    FileRange(FileSystem& fs, std::string path, uint64_t size)
+        : fs_(fs), path_(std::move(path)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
+        std::string bytes = fs_.ReadRange(path_, offset, n);
+        if (bytes.size() != n) throw ContainerError("The output file was cut short");
+        std::copy(bytes.begin(), bytes.end(), buf);
+    }
+
+  private:
+    FileSystem& fs_;
+    std::string path_;
+    uint64_t size_;
+};
+
+}  // namespace
+
+// The container written so far becomes the tail of a web book, written into a second
+// temporary file that then takes the first one's place.
+void Build::MakeWebBook() {
+    std::string book = ctx_.fs.CreateTempFileBeside(outputPath_);
+    try {
+        auto out = ctx_.fs.OpenForAppend(book);
+        WebBookLayout layout = WriteWebBook(FileRange(ctx_.fs, tempPath_, outputSize_), *out);
+        out->Close();
+        outputSize_ = layout.size;
+    } catch (...) {
+        ctx_.fs.DeleteFile(book);
+        throw;
+    }
+    ctx_.fs.DeleteFile(tempPath_);
+    tempPath_ = book;
+    ShowOutputSize();
+}
+
 void Build::CommitOutput() {
-    finalSize_ = outputSize_;
     output_->Close();
     output_.reset();
+    if (settings_.OutputType == kOutputTypeWebBook) MakeWebBook();
+    finalSize_ = outputSize_;
     ctx_.fs.Rename(tempPath_, outputPath_);
     tempPath_.clear();
 }

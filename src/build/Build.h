@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +51,11 @@ struct BuildContext {
 enum class BuildResult { Finished, Declined, Cancelled, Failed };
 
 inline constexpr const char* kReaderProgram = "QbkView.exe";
+// OutputType values: a stand-alone executable, a container, a web book (one .html file).
+// Older versions read any value but "0" as a container.
+inline constexpr std::string_view kOutputTypeExe = "0";
+inline constexpr std::string_view kOutputTypeContainer = "1";
+inline constexpr std::string_view kOutputTypeWebBook = "2";
 
 // The message for a missing reader program: titled text 137, text 56 naming it, and, when
 // a reason is given, an empty line and that text (what the reader was needed for).
@@ -108,6 +114,7 @@ class Build {
     void CopyReader();
     void OpenOutput();
     void CommitOutput();
+    void MakeWebBook();
     void DiscardOutput();
     // Container.
     void WriteHeader();

@@ -31,6 +31,9 @@ class FileSystem {
     virtual std::string ReadFile(std::string_view path) = 0;
     // Size of an existing file; throws ReadError otherwise.
     virtual uint64_t FileSize(std::string_view path) = 0;
+    // n bytes of a file from offset (fewer at its end); throws ReadError. For files too
+    // large to be read whole.
+    virtual std::string ReadRange(std::string_view path, uint64_t offset, size_t n) = 0;
 
     // Creates (or truncates) a file for writing; throws IoError.
     virtual std::unique_ptr<OutputStream> CreateFile(std::string_view path) = 0;

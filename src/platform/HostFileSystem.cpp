@@ -334,6 +334,29 @@ std::string HostFileSystem::ReadFile(std::string_view path) {
     return data;
 }
 
+std::string HostFileSystem::ReadRange(std::string_view path, uint64_t offset, size_t n) {
+    auto host = ToHost(path);
+    if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
+    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw ReadError(std::string(std::strerror(errno)) + ": " + *host);
+    std::string data(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, data.data() + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw ReadError(std::string(std::strerror(err)) + ": " + *host);
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    data.resize(got);
+    return data;
+}
+
 uint64_t HostFileSystem::FileSize(std::string_view path) {
     auto host = ToHost(path);
     struct stat st {};

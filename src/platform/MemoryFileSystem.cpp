@@ -120,6 +120,11 @@ uint64_t MemoryFileSystem::FileSize(std::string_view path) {
     return ReadFile(path).size();
 }
 
+std::string MemoryFileSystem::ReadRange(std::string_view path, uint64_t offset, size_t n) {
+    std::string data = ReadFile(path);
+    return offset >= data.size() ? std::string() : data.substr(static_cast<size_t>(offset), n);
+}
+
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewFile(std::string_view path) {
     std::string full = FullPath(path, "Z:\\");
     auto parent = Find(ExtractFilePath(full));

@@ -7,32 +7,11 @@
 namespace qbkview {
 
 enum class T {
-    File,
-    Print,
-    Close,
-    Edit,
-    Copy,
-    SelectAll,
-    Find,
-    Go,
-    Back,
-    Forward,
-    Home,
-    Search,
-    Language,
-    StartPassword,
-    EndPassword,
-    WrongPassword,
-    FindPrompt,
-    SearchPrompt,
-    ResultsFor,
-    NoResults,
-    Hits,
-    OpenExtra,
-    NotFound,
-    CannotOpen,
-    IndexPending,
-    Title,
+#define QBK_READER_TEXT(id, ...) id,
+#define QBK_READER_LANGUAGES(...)
+#include "resources/texts/ReaderTexts.inc"
+#undef QBK_READER_TEXT
+#undef QBK_READER_LANGUAGES
     Count_
 };
 
