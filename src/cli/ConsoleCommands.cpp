@@ -26,6 +26,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Signals.h"
 #include "platform/Strings.h"
+#include "webreader/WebBook.h"
 
 namespace quobel {
 
@@ -219,6 +220,28 @@ int Extract(const std::string& output, const std::string& dir) {
     }
 }
 
+// Writes the web book of any output (a .qbk, an .exe or another web book) beside the
+// target and renames it over the target once it is complete.
+int MakeWebBook(const std::string& output, const std::string& target) {
+    auto fs = HostFileSystem::FromEnvironment();
+    std::string temp;
+    try {
+        HostRandomAccessFile source(OutputHostPath(*fs, output));
+        const std::string full = FullPath(Trim(target));
+        temp = fs->CreateTempFileBeside(full);
+        auto out = fs->OpenForAppend(temp);
+        WebBookLayout layout = WriteWebBook(source, *out);
+        out->Close();
+        fs->Rename(temp, full);
+        std::cout << target << " " << layout.size << " bytes\n";
+        return kOk;
+    } catch (const std::exception& e) {
+        if (!temp.empty()) fs->DeleteFile(temp);
+        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), Printable(e.what()).c_str());
+        return kFailed;
+    }
+}
+
 }  // namespace
 
 bool IsBuildSwitch(const std::string& a) {
@@ -233,9 +256,11 @@ std::string HelpText() {
        quobel --set Field=value [Field=value ...] PROJECT.qbp
        quobel --list OUTPUT
        quobel --extract OUTPUT FOLDER
+       quobel --web-book OUTPUT BOOK.html
 
-Quobel turns a folder of HTML pages into one self-contained file: a .qbk container
-or a stand-alone .exe (the reader program with the container appended).
+Quobel turns a folder of HTML pages into one self-contained file: a .qbk container,
+a stand-alone .exe (the reader program with the container appended) or a web book
+(one .html file that any browser opens; OutputType=2).
 
   PROJECT.qbp           open the project in the main window
   /c PROJECT.qbp        build the project's output file unattended and exit
@@ -246,8 +271,10 @@ or a stand-alone .exe (the reader program with the container appended).
   --set F=V ... PROJECT.qbp
                         change fields and save (a missing project file is created);
                         field names as --show prints them, relative paths are made absolute
-  --list OUTPUT         check a .qbk or .exe output and list its settings and entries
+  --list OUTPUT         check an output (.qbk, .exe, .html) and list its settings and entries
   --extract OUTPUT DIR  write every entry's file into DIR as NNNN-NAME
+  --web-book OUTPUT BOOK.html
+                        write the book of any output (.qbk, .exe, .html) as a web book
   --help                show this text
   --version             show the version
 
@@ -264,7 +291,8 @@ bool IsConsoleCommand(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     const std::string& first = args[0];
     return first == "--help" || first == "-h" || first == "--version" || first == "--show" ||
-           first == "--set" || first == "--list" || first == "--extract";
+           first == "--set" || first == "--list" || first == "--extract" ||
+           first == "--web-book";
 }
 
 bool DisplayAvailable() {
@@ -306,6 +334,10 @@ int RunCommandLine(const std::vector<std::string>& argsIn) {
     if (first == "--list") {
         if (args.size() != 2) return Usage("--list takes one output file");
         return List(args[1]);
+    }
+    if (first == "--web-book") {
+        if (args.size() != 3) return Usage("--web-book takes an output file and the web book to write");
+        return MakeWebBook(args[1], args[2]);
     }
     if (first == "--extract") {
         if (args.size() != 3) return Usage("--extract takes an output file and a folder");

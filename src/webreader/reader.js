@@ -246,13 +246,17 @@
     if (bad) return bad;
     if (members.has(n)) return members.get(n);
     var p = bytes(rows[n - 1].offset, rows[n].offset).then(function (zip) {
-      if (adler32(zip) !== rows[n - 1].sum) throw new Error('Entry ' + n + ' (' + entryName(n) + ') is damaged: its checksum does not match.');
+      if (adler32(zip) !== rows[n - 1].sum) throw damage('Entry ' + n + ' (' + entryName(n) + ') is damaged: its checksum does not match.');
       return unzipOne(zip, n);
+    }).catch(function (e) {
+      e.damaged = true;
+      throw e;
     });
     members.set(n, p);
     p.then(function (m) { if (m.length > 4 * 1024 * 1024) members.delete(n); }, function () { members.delete(n); });
     return p;
   }
+  function damage(msg) { var e = new Error(msg); e.damaged = true; return e; }
   function u16(z, at) { return z[at] | z[at + 1] << 8; }
   function u32(z, at) { return (z[at] | z[at + 1] << 8 | z[at + 2] << 16) + z[at + 3] * 16777216; }
   function unzipOne(z, n) {
@@ -448,13 +452,13 @@
       return preparePage(n).then(function (html) {
         if (frameEl === view) { current = {n: n, frag: frag}; }
         writeInto(frameEl, html, frag);
-      }).catch(function (e) { status(e.message); });
+      }).catch(entryFailed);
     }
     if (IMAGES[extension(n)]) {
       return blobUrl(n).then(function (u) {
         if (frameEl === view) current = {n: n, frag: frag};
         writeInto(frameEl, '<!DOCTYPE html><html><head><title>' + escapeHtml(entryName(n)) + '</title></head><body style="margin:0"><img src="' + u + '" alt=""></body></html>', '');
-      }).catch(function (e) { status(e.message); });
+      }).catch(entryFailed);
     }
     return offerFile(n);
   }
@@ -499,7 +503,7 @@
       document.body.appendChild(a);
       a.click();
       a.remove();
-    }).catch(function (e) { status(e.message); });
+    }).catch(entryFailed);
   }
 
   // Where a link with this target opens: the main view, or a frame of its pages.
@@ -748,15 +752,28 @@
   }
 
   // ---- Start -------------------------------------------------------------------------
-  function showError(e) {
+  // A book that cannot be read at all keeps the message; a damaged entry's message can be
+  // closed and the rest of the book read on.
+  function showError(e, closable) {
     var msg = e && e.message ? e.message : String(e);
     $('qbk-overlay').hidden = false;
     $('qbk-overlay').setAttribute('data-error', '1');
     $('qbk-dialog-text').textContent = text('CannotOpen') + '\n\n' + msg;
+    $('qbk-dialog-error').textContent = '';
     $('qbk-password').hidden = true;
-    $('qbk-dialog-ok').hidden = true;
+    $('qbk-dialog-ok').hidden = !closable;
     $('qbk-dialog-cancel').hidden = true;
-    document.title = text('Title');
+    $('qbk-dialog').onsubmit = function (ev) {
+      ev.preventDefault();
+      $('qbk-overlay').hidden = true;
+      $('qbk-overlay').removeAttribute('data-error');
+    };
+    if (!closable) document.title = text('Title');
+  }
+  // Entries that are not in the book go to the status line; a damaged one is reported.
+  function entryFailed(e) {
+    if (e && e.damaged) showError(e, current.n !== 0);
+    else status(e);
   }
   function askPassword(prompt, expected) {
     return new Promise(function (resolve) {
