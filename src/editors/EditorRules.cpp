@@ -86,10 +86,32 @@ std::string WithoutExtension(const std::string& pathIn) {
     return path.substr(0, dot);
 }
 
-std::string WithOutputExtension(const std::string& path, bool exe) {
+OutputKind OutputKindOf(const std::string& stored) {
+    const std::string t = Trim(stored);
+    if (t == "0") return OutputKind::Exe;
+    if (t == "2") return OutputKind::WebBook;
+    return OutputKind::Container;
+}
+
+const char* StoredOutputType(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::Exe:
+            return "0";
+        case OutputKind::WebBook:
+            return "2";
+        case OutputKind::Container:
+            break;
+    }
+    return "1";
+}
+
+std::string WithOutputExtension(const std::string& path, OutputKind kind) {
     // An empty path stays empty, so the check for a missing output file still speaks.
     if (Trim(path).empty()) return std::string();
-    return WithoutExtension(path) + (exe ? ".exe" : ".qbk");
+    const char* extension = kind == OutputKind::Exe       ? ".exe"
+                            : kind == OutputKind::WebBook ? ".html"
+                                                          : ".qbk";
+    return WithoutExtension(path) + extension;
 }
 
 bool IsStartPageName(const std::string& path) {
@@ -104,9 +126,16 @@ std::string StartFileFilter(const Texts& texts) {
     return "HTML-" + texts.Text(TextId::Files) + " (*.htm; *.html)|*.HTM;*.HTML";
 }
 
-std::string OutputFileFilter(const Texts& texts, bool exe) {
-    return exe ? "Exe-" + texts.Text(TextId::Files) + " (*.exe)|*.exe"
-               : "Qbk-" + texts.Text(TextId::Files) + " (*.qbk)|*.qbk";
+std::string OutputFileFilter(const Texts& texts, OutputKind kind) {
+    switch (kind) {
+        case OutputKind::Exe:
+            return "Exe-" + texts.Text(TextId::Files) + " (*.exe)|*.exe";
+        case OutputKind::WebBook:
+            return "HTML-" + texts.Text(TextId::Files) + " (*.html)|*.html";
+        case OutputKind::Container:
+            break;
+    }
+    return "Qbk-" + texts.Text(TextId::Files) + " (*.qbk)|*.qbk";
 }
 
 std::string BrandMarkFilter(const Texts& texts) {

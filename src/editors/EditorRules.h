@@ -47,17 +47,26 @@ struct WindowEnables {
 };
 WindowEnables WindowControlEnables(bool maximized, bool withBorder, bool specialSize);
 
+// The kinds of output file, stored in a project as "0", "1" and "2".
+enum class OutputKind { Exe, Container, WebBook };
+// The kind a stored output type names; any text but "0" and "2" is a container, as it was
+// before the web book existed.
+OutputKind OutputKindOf(const std::string& stored);
+// The text a project stores for the kind.
+const char* StoredOutputType(OutputKind kind);
+
 // path (trimmed) without the extension of its file name.
 std::string WithoutExtension(const std::string& path);
-// The output path with the extension that the output type asks for; an empty path stays empty.
-std::string WithOutputExtension(const std::string& path, bool exe);
+// The output path with the extension that the output kind asks for (.exe, .qbk or .html);
+// an empty path stays empty.
+std::string WithOutputExtension(const std::string& path, OutputKind kind);
 
 // Whether a chosen file has one of the accepted extensions (compared without case).
 bool IsStartPageName(const std::string& path);
 bool IsBrandMarkImageName(const std::string& path);
 
 std::string StartFileFilter(const Texts& texts);
-std::string OutputFileFilter(const Texts& texts, bool exe);
+std::string OutputFileFilter(const Texts& texts, OutputKind kind);
 std::string BrandMarkFilter(const Texts& texts);
 
 // The one-line page that shows the brand mark at 40 x 25 pixels.

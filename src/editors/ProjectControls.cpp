@@ -76,6 +76,7 @@ ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
     sbAusgabedateiBrowse = button("sbAusgabedateiBrowse");
     rbAusgabedateiExe = radio("rbAusgabedateiExe");
     rbAusgabedateiQbk = radio("rbAusgabedateiQbk");
+    rbAusgabedateiHtml = radio("rbAusgabedateiHtml");
     cbSpracheAuswahl = new QComboBox(owner);
     cbSpracheAuswahl->setObjectName("cbSpracheAuswahl");
     cbSpracheAuswahl->setFixedWidth(145);
@@ -114,15 +115,15 @@ ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
 
     // The wizard shows the two groups on different pages; groups keep them exclusive.
     auto* outputType = new QButtonGroup(this);
-    outputType->addButton(rbAusgabedateiExe);
-    outputType->addButton(rbAusgabedateiQbk);
+    for (QRadioButton* r : {rbAusgabedateiExe, rbAusgabedateiQbk, rbAusgabedateiHtml})
+        outputType->addButton(r);
     auto* windowMode = new QButtonGroup(this);
     for (QRadioButton* r : {rbFensterStandard, rbFensterMaximiert, rbFensterSpezielleGroesse})
         windowMode->addButton(r);
     rbFensterStandard->setChecked(true);
 
-    connect(rbAusgabedateiExe, &QRadioButton::clicked, this, [this] { rbAusgabedateiExeClick(); });
-    connect(rbAusgabedateiQbk, &QRadioButton::clicked, this, [this] { rbAusgabedateiExeClick(); });
+    for (QRadioButton* r : {rbAusgabedateiExe, rbAusgabedateiQbk, rbAusgabedateiHtml})
+        connect(r, &QRadioButton::clicked, this, [this] { rbAusgabedateiExeClick(); });
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(rbFensterStandard),
                                static_cast<QAbstractButton*>(rbFensterMaximiert),
                                static_cast<QAbstractButton*>(rbFensterSpezielleGroesse),
@@ -148,6 +149,7 @@ void ProjectControls::InitSprache() {
         b->setText(Q(t.Text(TextId::Browse)));
     rbAusgabedateiExe->setText(Q(t.Text(TextId::OutputTypeExe)));
     rbAusgabedateiQbk->setText(Q(t.Text(TextId::OutputTypeQbk)));
+    rbAusgabedateiHtml->setText(Q(t.Text(TextId::OutputTypeHtml)));
     cbSpracheAuswahlInAusgabedatei->setText(Q(t.Text(TextId::ShowLanguageMenu)));
     rbFensterStandard->setText(Q(t.Text(TextId::WindowsStandard)));
     rbFensterMaximiert->setText(Q(t.Text(TextId::MaximizedWindow)));
@@ -185,7 +187,17 @@ void ProjectControls::SettingsToControls(const ProjectSettings& s) {
     edStartdatei->setText(Q(Trim(s.StartFile)));
     edAusgabedatei->setText(Q(Trim(s.OutputFile)));
     edLeistenBrandmarke->setText(Q(Trim(s.BrandMarkFile)));
-    (s.OutputType == "0" ? rbAusgabedateiExe : rbAusgabedateiQbk)->setChecked(true);
+    switch (OutputKindOf(s.OutputType.str())) {
+        case OutputKind::Exe:
+            rbAusgabedateiExe->setChecked(true);
+            break;
+        case OutputKind::WebBook:
+            rbAusgabedateiHtml->setChecked(true);
+            break;
+        case OutputKind::Container:
+            rbAusgabedateiQbk->setChecked(true);
+            break;
+    }
     rbAusgabedateiExeClick();
     if (onShowBrandMark) onShowBrandMark(Trim(s.BrandMarkFile));
 
@@ -228,8 +240,7 @@ void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
     auto direct = [](const QCheckBox* c) { return c->isChecked() ? "1" : "0"; };
     s.StartFile = Trim(S(edStartdatei));
     s.OutputFile = Trim(S(edAusgabedatei));
-    if (rbAusgabedateiExe->isChecked()) s.OutputType = "0";
-    if (rbAusgabedateiQbk->isChecked()) s.OutputType = "1";
+    s.OutputType = StoredOutputType(ChosenOutputKind());
     // The wizard keeps a brand mark only for a shown navigation bar.
     if (kind_ == Kind::Options || edLeistenBrandmarke->isEnabled())
         s.BrandMarkFile = Trim(S(edLeistenBrandmarke));
@@ -268,6 +279,12 @@ EditorInput ProjectControls::Input() const {
             S(edLeistenBrandmarke),
             cbPasswortStart->isChecked(),
             S(edPasswortStart)};
+}
+
+OutputKind ProjectControls::ChosenOutputKind() const {
+    if (rbAusgabedateiExe->isChecked()) return OutputKind::Exe;
+    if (rbAusgabedateiHtml->isChecked()) return OutputKind::WebBook;
+    return OutputKind::Container;
 }
 
 // ---- enable rules ----
@@ -310,8 +327,7 @@ void ProjectControls::edPasswortStartChange() {
 }
 
 void ProjectControls::rbAusgabedateiExeClick() {
-    edAusgabedatei->setText(
-        Q(WithOutputExtension(S(edAusgabedatei), rbAusgabedateiExe->isChecked())));
+    edAusgabedatei->setText(Q(WithOutputExtension(S(edAusgabedatei), ChosenOutputKind())));
 }
 
 // ---- browse handlers ----
@@ -335,8 +351,8 @@ void ProjectControls::sbStartdateiBrowseClick() {
 void ProjectControls::sbAusgabedateiBrowseClick() {
     LeaveEdit(edAusgabedatei, sbAusgabedateiBrowse);
     // The output need not exist yet: a name in an existing folder.
-    const auto name = dialogs_.SaveFile(
-        owner_, OutputFileFilter(texts_, rbAusgabedateiExe->isChecked()), Trim(S(edAusgabedatei)));
+    const auto name = dialogs_.SaveFile(owner_, OutputFileFilter(texts_, ChosenOutputKind()),
+                                        Trim(S(edAusgabedatei)));
     if (!name) return;
     edAusgabedatei->setText(Q(Trim(*name)));
     rbAusgabedateiExeClick();

@@ -40,6 +40,8 @@ class ProjectControls : public QObject {
     // options dialog's own.
     void ControlsToSettings(ProjectSettings& s) const;
     EditorInput Input() const;
+    // The output kind whose button is checked.
+    OutputKind ChosenOutputKind() const;
 
     // Rules and handlers.
     void FensterFunktionenUpdate();
@@ -63,6 +65,7 @@ class ProjectControls : public QObject {
     QPushButton* sbAusgabedateiBrowse;
     QRadioButton* rbAusgabedateiExe;
     QRadioButton* rbAusgabedateiQbk;
+    QRadioButton* rbAusgabedateiHtml;
     QComboBox* cbSpracheAuswahl;
     QCheckBox* cbSpracheAuswahlInAusgabedatei;
     QRadioButton* rbFensterStandard;

@@ -145,14 +145,15 @@ void TfrmWizard::BuildPages() {
 
     l = layouts[2];
     l->addWidget(Memo(panels[2], "memAusgabedateiText1"));
-    reparent(panels[2],
-             {c.edAusgabedatei, c.sbAusgabedateiBrowse, c.rbAusgabedateiExe, c.rbAusgabedateiQbk});
+    reparent(panels[2], {c.edAusgabedatei, c.sbAusgabedateiBrowse, c.rbAusgabedateiExe,
+                         c.rbAusgabedateiQbk, c.rbAusgabedateiHtml});
     l->addLayout(Row({c.edAusgabedatei, c.sbAusgabedateiBrowse}));
     c.edAusgabedatei->setMinimumWidth(250);
     l->addSpacing(8);
     l->addWidget(Memo(panels[2], "memAusgabedateiText2"));
     l->addWidget(c.rbAusgabedateiExe);
     l->addWidget(c.rbAusgabedateiQbk);
+    l->addWidget(c.rbAusgabedateiHtml);
     l->addStretch();
 
     l = layouts[3];

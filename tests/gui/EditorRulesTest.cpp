@@ -11,25 +11,53 @@ namespace quobel::test {
 class EditorRulesTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // The type is the stored text, so that an unknown one shows what an old project gets.
     void outputExtension_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("exe");
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("result");
-        QTest::newRow("exe to qbk") << "C:\\out\\book.exe" << false << "C:\\out\\book.qbk";
-        QTest::newRow("qbk to exe, trimmed")
-            << " C:\\out\\book.qbk " << true << "C:\\out\\book.exe";
-        QTest::newRow("last dot only") << "C:\\out\\book.v1.exe" << false << "C:\\out\\book.v1.qbk";
-        QTest::newRow("no extension") << "C:\\out\\book" << true << "C:\\out\\book.exe";
-        QTest::newRow("dot in a folder, not the name")
-            << "C:\\my.site\\book" << false << "C:\\my.site\\book.qbk";
-        QTest::newRow("forward slashes") << "/home/a.b/c" << true << "/home/a.b/c.exe";
-        QTest::newRow("empty stays empty") << "  " << true << "";
+        QTest::newRow("exe to qbk") << "C:\\out\\book.exe"
+                                    << "1"
+                                    << "C:\\out\\book.qbk";
+        QTest::newRow("qbk to exe, trimmed") << " C:\\out\\book.qbk "
+                                             << "0"
+                                             << "C:\\out\\book.exe";
+        QTest::newRow("exe to html") << "C:\\out\\book.exe"
+                                     << "2"
+                                     << "C:\\out\\book.html";
+        QTest::newRow("html to qbk") << "C:\\out\\book.html"
+                                     << "1"
+                                     << "C:\\out\\book.qbk";
+        QTest::newRow("htm to html, not .htm.html") << "C:\\out\\book.htm"
+                                                    << "2"
+                                                    << "C:\\out\\book.html";
+        QTest::newRow("unknown type is a container") << "C:\\out\\book.exe"
+                                                     << "7"
+                                                     << "C:\\out\\book.qbk";
+        QTest::newRow("blank type is a container") << "C:\\out\\book.html"
+                                                   << " "
+                                                   << "C:\\out\\book.qbk";
+        QTest::newRow("last dot only") << "C:\\out\\book.v1.exe"
+                                       << "2"
+                                       << "C:\\out\\book.v1.html";
+        QTest::newRow("no extension") << "C:\\out\\book"
+                                      << "0"
+                                      << "C:\\out\\book.exe";
+        QTest::newRow("dot in a folder, not the name") << "C:\\my.site\\book"
+                                                       << "2"
+                                                       << "C:\\my.site\\book.html";
+        QTest::newRow("forward slashes") << "/home/a.b/c"
+                                         << "0"
+                                         << "/home/a.b/c.exe";
+        for (const char* type : {"0", "1", "2"})
+            QTest::addRow("empty stays empty, type %s", type) << "  " << type << "";
     }
     void outputExtension() {
         QFETCH(QString, path);
-        QFETCH(bool, exe);
+        QFETCH(QString, type);
         QFETCH(QString, result);
-        QCOMPARE(QString::fromStdString(WithOutputExtension(path.toStdString(), exe)), result);
+        const OutputKind kind = OutputKindOf(type.toStdString());
+        QCOMPARE(QString::fromStdString(WithOutputExtension(path.toStdString(), kind)), result);
     }
 
     void pageChecks_data() {

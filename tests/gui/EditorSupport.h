@@ -40,6 +40,23 @@ inline void ClickTabOf(QTabWidget* tabs, QWidget* w) {
         if (tabs->widget(i)->isAncestorOf(w)) ClickTab(tabs, i);
 }
 
+// The first of the named widgets below container that is hidden, lower than it asks to be,
+// not below the one before it or not wholly inside container; "" when all are laid out whole.
+inline QString FirstCrampedWidget(QWidget* container, std::initializer_list<const char*> names) {
+    int previousBottom = -1;
+    for (const char* name : names) {
+        auto* w = Find<QWidget>(container, name);
+        const QRect r(w->mapTo(container, QPoint(0, 0)), w->size());
+        const int wanted =
+            w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+        if (!w->isVisible() || r.height() < wanted || r.top() <= previousBottom ||
+            !container->rect().contains(r))
+            return name;
+        previousBottom = r.bottom();
+    }
+    return QString();
+}
+
 // Runs script on the next modal window of type T once it is open.
 template <typename T>
 void WhenModal(std::function<void(T*)> script) {

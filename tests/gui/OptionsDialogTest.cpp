@@ -286,6 +286,14 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(o.world.dialogs.filters.back(), std::string("Qbk-Files (*.qbk)|*.qbk"));
         QCOMPARE(o.world.dialogs.initialNames.back(), o.world.Win("site/index.qbk"));
         QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/book.v1.qbk"));
+        // The web book: its button gives .html, and the browse offers HTML files.
+        Click(Find<QRadioButton>(&d, "rbAusgabedateiHtml"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/book.v1.html"));
+        o.world.dialogs.choices = {o.world.Win("out/web.htm")};
+        Click(c.sbAusgabedateiBrowse);
+        QCOMPARE(o.world.dialogs.filters.back(), std::string("HTML-Files (*.html)|*.html"));
+        QCOMPARE(o.world.dialogs.initialNames.back(), o.world.Win("out/book.v1.html"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/web.html"));
         // Entering a path edit opens its browse; cancelling it changes nothing and the
         // focus has moved on, so the dialog does not open again.
         const size_t asked = o.world.dialogs.filters.size();
@@ -297,6 +305,85 @@ class OptionsDialogTest : public QObject {
         QVERIFY(!c.edLeistenBrandmarke->hasFocus());
         QTest::qWait(50);
         QCOMPARE(o.world.dialogs.filters.size(), asked + 1);
+    }
+
+    // The stored type checks its button and sets the path's extension; a click on another
+    // button changes both, and OK stores the type. A type that no button names loads as a
+    // container, as older versions read it.
+    void outputTypeInAndOut_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("click");  // the button clicked after loading, or none
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("outputName");
+        const QString exe = "rbAusgabedateiExe", qbk = "rbAusgabedateiQbk",
+                      html = "rbAusgabedateiHtml";
+        QTest::newRow("exe") << "0"
+                             << "" << exe << "0"
+                             << "book.exe";
+        QTest::newRow("container") << "1"
+                                   << "" << qbk << "1"
+                                   << "book.qbk";
+        QTest::newRow("web book") << "2"
+                                  << "" << html << "2"
+                                  << "book.html";
+        QTest::newRow("unknown type 7") << "7"
+                                        << "" << qbk << "1"
+                                        << "book.qbk";
+        QTest::newRow("exe, web book clicked") << "0" << html << html << "2"
+                                               << "book.html";
+        QTest::newRow("web book, exe clicked") << "2" << exe << exe << "0"
+                                               << "book.exe";
+        QTest::newRow("web book, container clicked") << "2" << qbk << qbk << "1"
+                                                     << "book.qbk";
+    }
+    void outputTypeInAndOut() {
+        QFETCH(QString, stored);
+        QFETCH(QString, click);
+        QFETCH(QString, checked);
+        QFETCH(QString, written);
+        QFETCH(QString, outputName);
+        OptionsWorld o;
+        ProjectSettings& s = o.settings;
+        s.StartFile = o.start;
+        s.OutputFile = o.world.Win("out/book.exe");
+        s.OutputType = stored.toStdString();
+        TfrmProjektOptionen& d = o.Open();
+        if (!click.isEmpty()) Click(Find<QRadioButton>(&d, qPrintable(click)));
+        for (const char* name : {"rbAusgabedateiExe", "rbAusgabedateiQbk", "rbAusgabedateiHtml"})
+            QCOMPARE(Find<QRadioButton>(&d, name)->isChecked(), checked == name);
+        const std::string output = o.world.Win("out/" + outputName.toStdString());
+        QCOMPARE(Find<QLineEdit>(&d, "edAusgabedatei")->text().toStdString(), output);
+        Click(d.sbOK);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(s.OutputType.str()), written);
+        QCOMPARE(s.OutputFile, output);
+    }
+
+    // The output path and the three types lie whole one below the other in their group, and
+    // the tab has room for all its groups, in both languages.
+    void outputTypeLayout_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << int(kEnglish) << "web page for any browser (.html)";
+        QTest::newRow("German") << int(kGerman) << "Webseite für jeden Browser (.html)";
+    }
+    void outputTypeLayout() {
+        QFETCH(int, language);
+        QFETCH(QString, caption);
+        OptionsWorld o;
+        const Texts texts(language);
+        TfrmProjektOptionen d(o.settings, o.world.services, texts);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(Find<QRadioButton>(&d, "rbAusgabedateiHtml")->text(), caption);
+        QCOMPARE(FirstCrampedWidget(Find<QWidget>(&d, "gbKompilieren"),
+                                    {"edAusgabedatei", "rbAusgabedateiExe", "rbAusgabedateiQbk",
+                                     "rbAusgabedateiHtml"}),
+                 QString());
+        QCOMPARE(FirstCrampedWidget(Find<QWidget>(&d, "tsStartAusgabedatei"),
+                                    {"gbStartdatei", "gbKompilieren", "gbSprache"}),
+                 QString());
     }
 
     void passwordTick() {

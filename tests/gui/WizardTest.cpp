@@ -22,11 +22,15 @@ namespace quobel::test {
 
 namespace {
 
-// A wizard on a new project whose host records what the main window would do.
+// A wizard on a new project whose host records what the main window would do; prepare may
+// change the project before the wizard opens on it.
 struct WizardWorld {
-    WizardWorld() {
+    explicit WizardWorld(const std::function<void(WizardWorld&)>& prepare = nullptr,
+                         int language = kEnglish)
+        : texts(language) {
         ResetToNewProject(settings, world.services.programFolder, kEnglish);
         start = HostToWindows(world.Write("site/index.htm", "<p>start</p>"));
+        if (prepare) prepare(*this);
         WizardHost host;
         host.previewStartFile = [this](const std::string& s) { calls << "preview " + s; };
         host.reloadPreview = [this] { calls << "reload"; };
@@ -155,6 +159,82 @@ class WizardTest : public QObject {
         QCOMPARE(z.settings.StartPassword.str(), std::string("pw"));
         QCOMPARE(z.settings.FileTypes, std::string(kDefaultFileTypes));  // not the wizard's
         QVERIFY(!w.isVisible());
+    }
+
+    // The wizard loads the stored type on page 3, where a click changes the path's extension,
+    // and Create stores the type; a type that no button names loads as a container.
+    void outputType_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("click");  // the button clicked on page 3, or none
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("outputName");
+        const QString exe = "rbAusgabedateiExe", qbk = "rbAusgabedateiQbk",
+                      html = "rbAusgabedateiHtml";
+        QTest::newRow("web book") << "2"
+                                  << "" << html << "2"
+                                  << "book.html";
+        QTest::newRow("unknown type 7") << "7"
+                                        << "" << qbk << "1"
+                                        << "book.qbk";
+        QTest::newRow("exe, web book clicked") << "0" << html << html << "2"
+                                               << "book.html";
+        QTest::newRow("web book, exe clicked") << "2" << exe << exe << "0"
+                                               << "book.exe";
+    }
+    void outputType() {
+        QFETCH(QString, stored);
+        QFETCH(QString, click);
+        QFETCH(QString, checked);
+        QFETCH(QString, written);
+        QFETCH(QString, outputName);
+        WizardWorld z([&](WizardWorld& w) {
+            w.settings.StartFile = w.start;
+            w.settings.OutputFile = w.world.Win("out/book.qbk");
+            w.settings.OutputType = stored.toStdString();
+        });
+        TfrmWizard& w = *z.wizard;
+        z.Forward();
+        z.Forward();
+        QCOMPARE(w.CurrentPage(), 3);
+        QWidget* page = Find<QWidget>(&w, "pnlAusgabedatei");
+        if (!click.isEmpty()) Click(Find<QRadioButton>(page, qPrintable(click)));
+        for (const char* name : {"rbAusgabedateiExe", "rbAusgabedateiQbk", "rbAusgabedateiHtml"}) {
+            auto* r = Find<QRadioButton>(page, name);
+            QVERIFY2(r->isVisible(), name);
+            QCOMPARE(r->isChecked(), checked == name);
+        }
+        const std::string output = z.world.Win("out/" + outputName.toStdString());
+        QCOMPARE(Find<QLineEdit>(page, "edAusgabedatei")->text().toStdString(), output);
+        while (w.CurrentPage() < 10) z.Forward();
+        QVERIFY(z.world.messages.calls.empty());
+        Click(w.btnVorwaerts);  // Create
+        QVERIFY(z.calls.contains("build"));
+        QCOMPARE(QString::fromStdString(z.settings.OutputType.str()), written);
+        QCOMPARE(z.settings.OutputFile, output);
+    }
+
+    // Page 3 holds its explanations, the path and the three types whole, one below the other,
+    // in both languages.
+    void outputTypeLayout_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << int(kEnglish) << "web page for any browser (.html)";
+        QTest::newRow("German") << int(kGerman) << "Webseite für jeden Browser (.html)";
+    }
+    void outputTypeLayout() {
+        QFETCH(int, language);
+        QFETCH(QString, caption);
+        WizardWorld z([](WizardWorld& w) { w.settings.StartFile = w.start; }, language);
+        z.Forward();
+        z.Forward();
+        QCOMPARE(z.wizard->CurrentPage(), 3);
+        QWidget* page = Find<QWidget>(z.wizard.get(), "pnlAusgabedatei");
+        QCOMPARE(Find<QRadioButton>(page, "rbAusgabedateiHtml")->text(), caption);
+        QCOMPARE(FirstCrampedWidget(
+                     page, {"memAusgabedateiText1", "edAusgabedatei", "memAusgabedateiText2",
+                            "rbAusgabedateiExe", "rbAusgabedateiQbk", "rbAusgabedateiHtml"}),
+                 QString());
     }
 
     void cancel_data() {
