@@ -5,6 +5,9 @@
   'use strict';
 
   var BOOK = QBK_BOOK, TEXTS = QBK_TEXTS;
+  // Milliseconds from the page's start to each step, for the benchmark and the curious.
+  var marks = {script: Math.round(performance.now())};
+  function mark(name) { if (!(name in marks)) marks[name] = Math.round(performance.now()); }
   var BOOK_URL = location.href.split(/[?#]/)[0];
   var MAGIC = '*M2E' + '*4A';
   var HEADER_SIZE = 402;
@@ -75,6 +78,7 @@
       data.length = n ? data.starts[n - 1] + data.nodes[n - 1].length : 0;
     }
     data.done = complete;
+    if (complete) mark('parsed');
     data.waiting = data.waiting.filter(function (w) {
       if (w.end <= data.length) { w.resolve(); return false; }
       if (complete) { w.reject(new Error(el ? 'The book ends too early (' + data.length + ' characters read).' : 'The book holds no container.')); return false; }
@@ -286,7 +290,12 @@
     return inflate(packed, usize).then(done);
   }
   function inflate(packed, limit) {
-    var reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    // Written straight into the stream: Firefox runs a Blob's stream only once the page has
+    // been read whole.
+    var ds = new DecompressionStream('deflate-raw'), writer = ds.writable.getWriter();
+    writer.write(packed).catch(function () {});
+    writer.close().catch(function () {});
+    var reader = ds.readable.getReader();
     var out = new Uint8Array(limit), o = 0;
     function next() {
       return reader.read().then(function (r) {
@@ -443,6 +452,10 @@
     attach(frameEl.contentWindow, frameEl, frag);
     doc.write(html);
     doc.close();
+    if (frameEl === view) {
+      mark('written');
+      requestAnimationFrame(function () { requestAnimationFrame(function () { mark('firstPaint'); }); });
+    }
   }
   function show(frameEl, n, frag) {
     frameEl = frameEl || view;
@@ -597,7 +610,10 @@
           }, 1000 * (parseFloat(r[1]) || 0));
         }
       }
-      if (frameEl === view) document.title = doc.title || text('Title');
+      if (frameEl === view) {
+        document.title = doc.title || text('Title');
+        mark('firstPage');
+      }
       if (frag) scrollToFragment(doc, frag.slice(1));
     });
   }
@@ -673,12 +689,7 @@
     }
     return f;
   }
-  function fold(s) {
-    if (/^[\x00-\x7f]*$/.test(s)) return s.toLowerCase();
-    var out = '';
-    for (var j = 0; j < s.length; j++) { var c = s.charAt(j); out += c < '\x80' ? c.toLowerCase() : foldChar(c); }
-    return out;
-  }
+  function fold(s) { return s.replace(/[^\x00-\x7f]/g, foldChar).toLowerCase(); }
   var index = {pages: [], ready: false, waiting: null};
   var decoder = document.createElement('textarea');
   function pageText(html) {
@@ -690,22 +701,29 @@
     decoder.innerHTML = title.replace(/</g, '&lt;');
     return {title: decoder.value.replace(/\s+/g, ' ').trim(), text: t};
   }
+  // Every page's text, a few pages at a time; the page stays responsive in between.
   function buildIndex() {
     var pages = [];
     for (var n = 2; n <= entryCount; n++) if (isPage(n)) pages.push(n);
-    var k = 0;
+    var k = 0, sliceEnd = 0;
     function step() {
-      var until = performance.now() + 40, batch = [];
-      while (k < pages.length && batch.length < 16) batch.push(pages[k++]);
+      if (!sliceEnd) sliceEnd = performance.now() + 50;
+      var batch = pages.slice(k, k + 32);
+      k += batch.length;
       return Promise.all(batch.map(function (n) {
         return member(n).then(function (m) {
           var t = pageText(decodePage(m));
           index.pages.push({n: n, title: t.title || entryName(n), text: t.text, folded: fold(t.text), foldedTitle: fold(t.title)});
         }, function () {});
       })).then(function () {
-        if (k < pages.length) return new Promise(function (r) { setTimeout(r, Math.max(0, until - performance.now())); }).then(step);
+        if (k < pages.length) {
+          if (performance.now() < sliceEnd) return step();
+          sliceEnd = 0;
+          return new Promise(function (r) { setTimeout(r, 0); }).then(step);
+        }
         index.pages.sort(function (a, b2) { return a.n - b2.n; });
         index.ready = true;
+        mark('indexed');
         status('');
         if (index.waiting) { var q = index.waiting; index.waiting = null; runSearch(q); }
       });
@@ -869,6 +887,7 @@
     pollData();
     var whole = new Promise(function (resolve) { data.onDone = resolve; if (data.done) resolve(); });
     readHeader().then(function (s) {
+      mark('header');
       applySettings(s);
       $('qbk-brand').hidden = false;
       brandMark();
@@ -885,7 +904,7 @@
   }
   window.qbkReader = {
     go: go, search: runSearch, fold: fold,
-    state: function () { return {entry: current.n, index: index.ready, pages: index.pages.length, parsed: data.done}; }
+    state: function () { return {entry: current.n, index: index.ready, pages: index.pages.length, parsed: data.done, marks: marks}; }
   };
   // The reader's own elements stand before the data: start as soon as they are parsed.
   (function waitForReader() {
