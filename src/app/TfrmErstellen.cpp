@@ -195,13 +195,27 @@ void TfrmErstellen::sbFertigClick() {
 void TfrmErstellen::sbAusfuehrenClick() {
     const Texts& t = context_.texts;
     const std::string output = Trim(settings_.OutputFile);
-    if (UpperAscii(Trim(ExtractFileExt(output))) == ".EXE") {
+    const std::string ext = UpperAscii(Trim(ExtractFileExt(output)));
+    if (ext == ".EXE") {
         // A stand-alone output is a program (the reader with its book): run it.
         shell_.StartProgram(output, "");
         return;
     }
     // The reader or the output may have been put in place or removed since the build.
     context_.fs.ClearCache();
+    if (ext == ".HTML" || ext == ".HTM") {
+        // A web book needs no reader: the desktop's browser opens it.
+        if (!context_.fs.FileExists(output)) {
+            context_.messages.Show(t.Text(TextId::FileNotFound), t.Text(TextId::OutputNotFound),
+                                   MessageIcon::Error, MessageButtons::Ok);
+        } else if (!shell_.OpenDocument(output)) {
+            context_.messages.Show(
+                "Quobel",
+                FormatText(t.Text(TextId::CannotOpenLink), {context_.fs.DisplayPath(output)}),
+                MessageIcon::Warning, MessageButtons::Ok);
+        }
+        return;
+    }
     if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
         ReportReaderMissing(context_.messages, t, TextId::NeededForQbkFiles);
     } else if (!context_.fs.FileExists(output)) {

@@ -1,6 +1,7 @@
 // The build window from the Create command: a build through Finished with the file list,
 // Cancel during a large build, the overwrite question answered No, Execute with and without
-// the reader, a missing start page, and a fatal failure with an unsaved project.
+// the reader and for each output type, a missing start page, and a fatal failure with an
+// unsaved project.
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -265,6 +266,78 @@ class BuildWindowTest : public QObject {
         QCOMPARE(int(world.shell.programs.size()), 1);
         QCOMPARE(world.shell.programs[0].first, output);
         QCOMPARE(world.shell.programs[0].second, std::string());
+    }
+
+    // Execute opens each output type its own way: a stand-alone program runs, a container
+    // goes to the reader, a web book (any case of .html or .htm) goes to the desktop's
+    // browser without the reader, even when the reader is there.
+    void executeByOutputType_data() {
+        QTest::addColumn<int>("outputType");  // 0 program, 1 container, 2 web book
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");       // the output is deleted before Execute
+        QTest::addColumn<bool>("browserOpens");  // the desktop has a program for it
+        QTest::addColumn<QString>("expected");
+        QTest::newRow(".exe: program started") << 0 << "site.exe" << false << true << "program";
+        QTest::newRow(".qbk: reader started") << 1 << "site.qbk" << false << true << "reader";
+        QTest::newRow(".html: document opened") << 2 << "site.html" << false << true << "document";
+        QTest::newRow(".HTM: document opened") << 2 << "Site.HTM" << false << true << "document";
+        QTest::newRow(".html, no browser: reported")
+            << 2 << "site.html" << false << false << "cannot open";
+        QTest::newRow(".html removed: reported") << 2 << "site.html" << true << true << "missing";
+    }
+    void executeByOutputType() {
+        QFETCH(int, outputType);
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QFETCH(bool, browserOpens);
+        QFETCH(QString, expected);
+        GuiWorld world;
+        const Texts t;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
+        world.Write("program/QbkView.exe", "MZ-reader");
+        world.Write("out/.keep", "");
+        const std::string output = world.Win("out/" + name.toStdString());
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output,
+                                                                     std::to_string(outputType))));
+        auto* create = w->findChild<QToolButton*>("sbErstellen");
+        QVERIFY(create);
+        QTest::mouseClick(create, Qt::LeftButton);
+        auto execute = [&]() -> QToolButton* {
+            TfrmErstellen* b = w->BuildWindow();
+            return b ? b->findChild<QToolButton*>("sbAusfuehren") : nullptr;
+        };
+        QVERIFY(WaitFor([&] { return execute() && execute()->isVisible(); }));
+        QVERIFY(world.messages.calls.empty());
+        QVERIFY(world.fs.FileExists(output));
+        if (expected == "document" || expected == "cannot open")
+            QVERIFY(world.fs.ReadFile(output).find("<html") != std::string::npos);
+        if (removed) QVERIFY(std::filesystem::remove(world.fs.DisplayPath(output)));
+        world.shell.opens = browserOpens;
+
+        QTest::mouseClick(execute(), Qt::LeftButton);
+        using Programs = std::vector<std::pair<std::string, std::string>>;
+        const Programs program{{output, ""}};
+        const Programs reader{{world.services.programFolder + "QbkView.exe", "\"" + output + "\""}};
+        const std::vector<std::string> document{output};
+        QCOMPARE(world.shell.programs, expected == "program"  ? program
+                                       : expected == "reader" ? reader
+                                                              : Programs());
+        QCOMPARE(world.shell.documents, expected == "document" || expected == "cannot open"
+                                            ? document
+                                            : std::vector<std::string>());
+        if (expected == "cannot open") {
+            QCOMPARE(int(world.messages.calls.size()), 1);
+            QCOMPARE(world.messages.calls[0].text,
+                     FormatText(t.Text(TextId::CannotOpenLink),
+                                {world.dir.path() + "/out/" + name.toStdString()}));
+            QCOMPARE(world.messages.calls[0].icon, MessageIcon::Warning);
+        } else if (expected == "missing") {
+            QCOMPARE(int(world.messages.calls.size()), 1);
+            QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::FileNotFound));
+            QCOMPARE(world.messages.calls[0].text, t.Text(TextId::OutputNotFound));
+        } else {
+            QVERIFY(world.messages.calls.empty());
+        }
     }
 
     void missingStartPage() {
