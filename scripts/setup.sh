@@ -5,9 +5,14 @@ QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib
     python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info
     clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev clang-format-14)
 
+# What the tests need besides: the browsers that open web books, from Debian's packages.
+QUOBEL_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver)
+
+# quobel_install_missing [more packages...]: installs what of the project's packages (and
+# of the given ones) is missing.
 quobel_install_missing() {
     local missing=()
-    for p in "${QUOBEL_PACKAGES[@]}"; do
+    for p in "${QUOBEL_PACKAGES[@]}" "$@"; do
         dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -16,6 +21,20 @@ quobel_install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq >&2
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+}
+
+# The web-book tests' node packages (puppeteer-core and selenium-webdriver, which bring no
+# browser of their own), from the npm registry as the lock file names them.
+quobel_install_web_test_tools() {
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq nodejs npm >&2
+    fi
+    if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+        [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+        (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) >&2
+    fi
 }
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"

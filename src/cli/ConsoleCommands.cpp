@@ -291,8 +291,7 @@ bool IsConsoleCommand(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     const std::string& first = args[0];
     return first == "--help" || first == "-h" || first == "--version" || first == "--show" ||
-           first == "--set" || first == "--list" || first == "--extract" ||
-           first == "--web-book";
+           first == "--set" || first == "--list" || first == "--extract" || first == "--web-book";
 }
 
 bool DisplayAvailable() {
@@ -336,7 +335,8 @@ int RunCommandLine(const std::vector<std::string>& argsIn) {
         return List(args[1]);
     }
     if (first == "--web-book") {
-        if (args.size() != 3) return Usage("--web-book takes an output file and the web book to write");
+        if (args.size() != 3)
+            return Usage("--web-book takes an output file and the web book to write");
         return MakeWebBook(args[1], args[2]);
     }
     if (first == "--extract") {

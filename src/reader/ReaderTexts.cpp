@@ -14,7 +14,8 @@ const char* const kTexts[static_cast<int>(T::Count_)][kLanguageCount] = {
 #undef QBK_READER_LANGUAGES
 
 #define QBK_READER_TEXT(id, ...)
-#define QBK_READER_LANGUAGES(...) {__VA_ARGS__}
+#define QBK_READER_LANGUAGES(...) \
+    { __VA_ARGS__ }
 const char* const kLanguageNames[kLanguageCount] =
 #include "resources/texts/ReaderTexts.inc"
     ;

@@ -29,7 +29,7 @@ constexpr size_t kDataTagWidth = 40;
 
 // The characters that windows-1252 gives bytes 0x80 to 0x9F in a browser's decoder.
 constexpr std::array<uint16_t, 32> kWindows1252High = {
-    0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021, 0x2C6, 0x2030, 0x160,
+    0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021, 0x2C6,  0x2030, 0x160,
     0x2039, 0x152,  0x8D,   0x17D,  0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
 
@@ -104,7 +104,8 @@ void FindEndTags(std::string_view bytes, size_t limit, std::array<bool, 4>& foun
             std::string_view name = kDataElements[e];
             if (bytes.size() - at - 2 < name.size()) continue;
             bool same = true;
-            for (size_t k = 0; k < name.size() && same; ++k) same = Lower(bytes[at + 2 + k]) == name[k];
+            for (size_t k = 0; k < name.size() && same; ++k)
+                same = Lower(bytes[at + 2 + k]) == name[k];
             if (same) found[e] = true;
         }
     }
@@ -120,9 +121,9 @@ std::string Replace(std::string text, std::string_view marker, std::string_view 
 
 void FindCarriageReturns(std::string_view bytes, uint64_t base, char next,
                          std::vector<uint64_t>& out) {
-    for (const char* p = static_cast<const char*>(std::memchr(bytes.data(), '\r', bytes.size()));
-         p; p = static_cast<const char*>(
-                std::memchr(p + 1, '\r', bytes.size() - static_cast<size_t>(p + 1 - bytes.data())))) {
+    for (const char* p = static_cast<const char*>(std::memchr(bytes.data(), '\r', bytes.size())); p;
+         p = static_cast<const char*>(
+             std::memchr(p + 1, '\r', bytes.size() - static_cast<size_t>(p + 1 - bytes.data())))) {
         const size_t at = static_cast<size_t>(p - bytes.data());
         const char after = at + 1 < bytes.size() ? bytes[at + 1] : next;
         out.push_back((base + at) * 2 + (after == '\n' ? 1 : 0));
@@ -199,10 +200,10 @@ WebBookLayout WriteWebBook(const RandomAccessFile& source, OutputStream& out) {
     relativeTable += std::to_string(tableAt) + "|" + std::string(kEndRowName) + "|" +
                      std::string(kEndRowChecksum) + "|";
 
-    const std::string page = Replace(
-        Replace(Replace(WebReaderHtml(), "/*QBK:STYLE*/", WebReaderCss()), "/*QBK:SCRIPT*/",
-                WebReaderJs()),
-        "/*QBK:TEXTS*/", WebReaderTextsJson());
+    const std::string page =
+        Replace(Replace(Replace(WebReaderHtml(), "/*QBK:STYLE*/", WebReaderCss()), "/*QBK:SCRIPT*/",
+                        WebReaderJs()),
+                "/*QBK:TEXTS*/", WebReaderTextsJson());
     const size_t bookAt = page.find("/*QBK:BOOK*/");
     const size_t dataAt = page.find("<!--QBK:DATA-->");
     if (bookAt == std::string::npos || dataAt == std::string::npos || dataAt < bookAt)
@@ -232,7 +233,8 @@ WebBookLayout WriteWebBook(const RandomAccessFile& source, OutputStream& out) {
                                 bookBody.size() + room + 3 + between.size() + kDataTagWidth;
         std::string table;
         for (const ContainerEntry& e : entries)
-            table += std::to_string(e.offset - base + prefix) + "|" + e.name + "|" + e.checksum + "|";
+            table +=
+                std::to_string(e.offset - base + prefix) + "|" + e.name + "|" + e.checksum + "|";
         table += std::to_string(tableAt + prefix) + "|" + std::string(kEndRowName) + "|" +
                  std::string(kEndRowChecksum) + "|";
         table = ScrambleText(table);
@@ -247,8 +249,8 @@ WebBookLayout WriteWebBook(const RandomAccessFile& source, OutputStream& out) {
         }
         std::array<bool, 4> tags = endTags;
         FindEndTags(tail + table, tail.size() + table.size(), tags);
-        const size_t element = static_cast<size_t>(
-            std::find(tags.begin(), tags.end() - 1, false) - tags.begin());
+        const size_t element =
+            static_cast<size_t>(std::find(tags.begin(), tags.end() - 1, false) - tags.begin());
         std::string tag = "<" + std::string(kDataElements[element]) + " id=\"qbk-data\" hidden";
         tag += std::string(kDataTagWidth - 1 - tag.size(), ' ') + ">";
 
@@ -259,9 +261,9 @@ WebBookLayout WriteWebBook(const RandomAccessFile& source, OutputStream& out) {
         if (head.size() != prefix) throw std::logic_error("web book prefix miscounted");
         out.Append(head);
         std::string header = source.Read(base, kHeaderSize);
-        header.replace(kTableOffsetField, 2 * kNumberFieldWidth,
-                       ZeroPad(prefix + tableAt, kNumberFieldWidth) +
-                           ZeroPad(total, kNumberFieldWidth));
+        header.replace(
+            kTableOffsetField, 2 * kNumberFieldWidth,
+            ZeroPad(prefix + tableAt, kNumberFieldWidth) + ZeroPad(total, kNumberFieldWidth));
         out.Append(header);
         for (uint64_t pos = kHeaderSize; pos < tableAt; pos += kChunk) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, tableAt - pos));
