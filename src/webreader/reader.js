@@ -244,11 +244,18 @@
     if (!(n >= 1 && n <= entryCount)) return Promise.reject(new Error(text('NotFound') + ' (?' + n + ')'));
     return null;
   }
-  var members = new Map();
-  function member(n) {
+  // Unpacked entries of the pages shown lately, up to a bound; the search index reads every
+  // page once and keeps none.
+  var members = new Map(), membersBytes = 0, MEMBERS_BOUND = 32 * 1024 * 1024;
+  function member(n, keep) {
     var bad = checkEntry(n);
     if (bad) return bad;
-    if (members.has(n)) return members.get(n);
+    var cached = members.get(n);
+    if (cached) {
+      members.delete(n);
+      members.set(n, cached);
+      return cached.promise;
+    }
     var p = bytes(rows[n - 1].offset, rows[n].offset).then(function (zip) {
       if (adler32(zip) !== rows[n - 1].sum) throw damage('Entry ' + n + ' (' + entryName(n) + ') is damaged: its checksum does not match.');
       return unzipOne(zip, n);
@@ -256,8 +263,20 @@
       e.damaged = true;
       throw e;
     });
-    members.set(n, p);
-    p.then(function (m) { if (m.length > 4 * 1024 * 1024) members.delete(n); }, function () { members.delete(n); });
+    if (keep === false) return p;
+    var slot = {promise: p, size: 0};
+    members.set(n, slot);
+    p.then(function (m) {
+      if (members.get(n) !== slot) return;
+      slot.size = m.length;
+      membersBytes += m.length;
+      for (var it = members.keys(); membersBytes > MEMBERS_BOUND;) {
+        var oldest = it.next().value;
+        if (oldest === undefined) break;
+        membersBytes -= members.get(oldest).size;
+        members.delete(oldest);
+      }
+    }, function () { if (members.get(n) === slot) members.delete(n); });
     return p;
   }
   function damage(msg) { var e = new Error(msg); e.damaged = true; return e; }
@@ -711,7 +730,7 @@
       var batch = pages.slice(k, k + 32);
       k += batch.length;
       return Promise.all(batch.map(function (n) {
-        return member(n).then(function (m) {
+        return member(n, false).then(function (m) {
           var t = pageText(decodePage(m));
           index.pages.push({n: n, title: t.title || entryName(n), text: t.text, folded: fold(t.text), foldedTitle: fold(t.title)});
         }, function () {});
