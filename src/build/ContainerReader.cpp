@@ -2,9 +2,6 @@
 // entries unpacked on demand with libzip.
 #include "build/ContainerReader.h"
 
-#include <zip.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -309,92 +306,22 @@ const ContainerEntry& ContainerReader::Entry(size_t n) const {
     return entries_[n - 1];
 }
 
-namespace {
-
 std::string EntryLabel(size_t n, const ContainerEntry& e) {
-    return "Entry " + Num(n) + (e.name.empty() ? "" : " (" + e.name + ")");
+    return "Entry " + std::to_string(n) + (e.name.empty() ? "" : " (" + e.name + ")");
 }
-
-std::string ChecksumHex(uLong adler) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(adler));
-    return text;
-}
-
-}  // namespace
 
 void ContainerReader::VerifyEntry(size_t n) const {
     const ContainerEntry& e = Entry(n);
-    uLong adler = adler32(0L, Z_NULL, 0);
+    uint32_t adler = 1;
     std::string chunk;
     for (uint64_t done = 0; done < e.length;) {
         const size_t step = static_cast<size_t>(std::min<uint64_t>(kChunk, e.length - done));
         chunk = file_->Read(e.offset + done, step);
-        adler =
-            adler32(adler, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(step));
+        adler = Adler32(adler, chunk);
         done += step;
     }
     if (ChecksumHex(adler) != e.checksum)
         throw ContainerError(EntryLabel(n, e) + ": the checksum does not match");
-}
-
-std::string ContainerReader::EntryArchive(size_t n, uint64_t limit) const {
-    const ContainerEntry& e = Entry(n);
-    if (e.length > limit)
-        throw ContainerError(EntryLabel(n, e) + " is larger than " + Num(limit) + " bytes");
-    std::string archive = file_->Read(e.offset, static_cast<size_t>(e.length));
-    if (ChecksumText(archive) != e.checksum)
-        throw ContainerError(EntryLabel(n, e) + ": the checksum does not match");
-    return archive;
-}
-
-uint64_t ContainerReader::StreamMember(size_t n, uint64_t limit,
-                                       const std::function<void(std::string_view)>& sink) const {
-    const ContainerEntry& e = Entry(n);
-    // The packed bytes are at most the entry's length; only the unpacked member is limited.
-    const std::string archive = EntryArchive(n, e.length);
-    const std::string label = EntryLabel(n, e);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &err);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
-    if (!za) {
-        std::string why = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        if (src) zip_source_free(src);
-        throw ContainerError(label + " is not a readable ZIP archive: " + why);
-    }
-    zip_error_fini(&err);
-    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(za, zip_discard);
-    if (zip_get_num_entries(za, 0) != 1)
-        throw ContainerError(label + ": the archive does not hold exactly one file");
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > limit)
-        throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
-    zip_file_t* f = zip_fopen_index(za, 0, 0);
-    if (!f) throw ContainerError(label + ": the packed file cannot be opened: " + zip_strerror(za));
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> fileOwner(f, zip_fclose);
-    char buf[1 << 16];
-    uint64_t total = 0;
-    for (;;) {
-        const zip_int64_t got = zip_fread(f, buf, sizeof buf);
-        if (got < 0)
-            throw ContainerError(label + ": the packed file is damaged (" + zip_file_strerror(f) +
-                                 ")");
-        if (got == 0) break;
-        total += static_cast<uint64_t>(got);
-        if (total > limit)
-            throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
-        sink(std::string_view(buf, static_cast<size_t>(got)));
-    }
-    return total;
-}
-
-std::string ContainerReader::ReadMember(size_t n, uint64_t limit) const {
-    std::string out;
-    StreamMember(n, limit, [&](std::string_view piece) { out.append(piece); });
-    return out;
 }
 
 }  // namespace quobel

@@ -20,6 +20,9 @@ namespace quobel {
 // appended signature), or 0 when the file is neither or its headers do not add up.
 uint64_t ExecutableImageEnd(const RandomAccessFile& file);
 
+// Entry n as messages name it: "Entry 7 (LOGO.GIF)".
+std::string EntryLabel(size_t n, const ContainerEntry& e);
+
 class ContainerReader {
   public:
     // The file table of a crafted file could ask for any amount of memory; a real one of

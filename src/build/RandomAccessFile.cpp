@@ -1,9 +1,11 @@
 // Host and in-memory positioned reads for the container reader.
 #include "build/RandomAccessFile.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +29,7 @@ std::string RandomAccessFile::Read(uint64_t offset, size_t n) const {
     return out;
 }
 
+#ifndef _WIN32
 HostRandomAccessFile::HostRandomAccessFile(const std::string& hostPath) : path_(hostPath) {
     // O_NONBLOCK: opening a FIFO without a writer must not hang before the type is checked.
     fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -59,6 +62,8 @@ void HostRandomAccessFile::ReadAt(uint64_t offset, size_t n, char* buf) const {
         done += static_cast<size_t>(got);
     }
 }
+
+#endif
 
 void MemoryRandomAccessFile::ReadAt(uint64_t offset, size_t n, char* buf) const {
     CheckRange(view_.size(), offset, n);

@@ -1,7 +1,5 @@
 #include "model/Cipher.h"
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -39,19 +37,41 @@ std::string UnscrambleText(std::string_view scrambled) {
     return out;
 }
 
-std::string ChecksumText(std::string_view data) {
-    uLong a = adler32(0L, Z_NULL, 0);
-    const auto* p = reinterpret_cast<const Bytef*>(data.data());
+uint32_t Adler32(uint32_t adler, std::string_view data) {
+    // 5552 bytes is the most that can be summed before the sums must be reduced (RFC 1950).
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kBlock = 5552;
+    uint32_t a = adler & 0xFFFF, b = adler >> 16;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     size_t left = data.size();
     while (left > 0) {
-        uInt n = static_cast<uInt>(left > (1u << 30) ? (1u << 30) : left);
-        a = adler32(a, p, n);
-        p += n;
+        size_t n = left < kBlock ? left : kBlock;
         left -= n;
+        for (; n >= 8; n -= 8, p += 8) {
+            a += p[0], b += a;
+            a += p[1], b += a;
+            a += p[2], b += a;
+            a += p[3], b += a;
+            a += p[4], b += a;
+            a += p[5], b += a;
+            a += p[6], b += a;
+            a += p[7], b += a;
+        }
+        for (; n > 0; --n) a += *p++, b += a;
+        a %= kBase;
+        b %= kBase;
     }
+    return (b << 16) | a;
+}
+
+std::string ChecksumHex(uint32_t adler) {
     char buf[9];
-    std::snprintf(buf, sizeof buf, "%08lX", static_cast<unsigned long>(a & 0xFFFFFFFFul));
+    std::snprintf(buf, sizeof buf, "%08lX", static_cast<unsigned long>(adler));
     return buf;
+}
+
+std::string ChecksumText(std::string_view data) {
+    return ChecksumHex(Adler32(1, data));
 }
 
 std::string PadLeft(std::string_view text, size_t width) {
