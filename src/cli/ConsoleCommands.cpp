@@ -225,19 +225,23 @@ int Extract(const std::string& output, const std::string& dir) {
 int MakeWebBook(const std::string& output, const std::string& target) {
     auto fs = HostFileSystem::FromEnvironment();
     std::string temp;
+    const std::string* failing = &output;
     try {
         HostRandomAccessFile source(OutputHostPath(*fs, output));
         const std::string full = FullPath(Trim(target));
+        failing = &target;
         temp = fs->CreateTempFileBeside(full);
         auto out = fs->OpenForAppend(temp);
+        failing = &output;
         WebBookLayout layout = WriteWebBook(source, *out);
+        failing = &target;
         out->Close();
         fs->Rename(temp, full);
         std::cout << target << " " << layout.size << " bytes\n";
         return kOk;
     } catch (const std::exception& e) {
         if (!temp.empty()) fs->DeleteFile(temp);
-        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), Printable(e.what()).c_str());
+        std::fprintf(stderr, "quobel: %s: %s\n", failing->c_str(), Printable(e.what()).c_str());
         return kFailed;
     }
 }

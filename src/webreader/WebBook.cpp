@@ -86,11 +86,6 @@ std::string JsonOfUtf8(std::string_view text) {
     return out;
 }
 
-std::string ZeroPad(uint64_t n, size_t width) {
-    std::string s = std::to_string(n);
-    return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
-}
-
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -219,7 +219,7 @@
     }).then(function (t) {
       var scrambled = t.subarray(0, t.length - 8);
       if (adler32(scrambled) !== latin(t, t.length - 8, t.length)) throw new Error('The file table checksum does not match.');
-      var real = parseTable(latin(unscramble(scrambled), 0, scrambled.length), BASE);
+      var real = parseTable(cp1252.decode(unscramble(scrambled)), BASE);
       if (real.length !== rows.length) throw new Error('The file table does not match the book\'s index.');
       for (var j = 0; j < rows.length; j++) {
         if (real[j].offset !== rows[j].offset || real[j].sum !== rows[j].sum || real[j].name !== rows[j].name)
@@ -230,7 +230,8 @@
 
   // ---- Entries -----------------------------------------------------------------------
   var MAX_MEMBER = 512 * 1024 * 1024;
-  function entryName(n) { return cp1252.decode(Uint8Array.from(rows[n - 1].name, function (c) { return c.charCodeAt(0) & 255; })); }
+  // The index carries names as their windows-1252 characters.
+  function entryName(n) { return rows[n - 1].name; }
   function extension(n) { var m = /\.([^.\\\/]*)$/.exec(rows[n - 1].name); return m ? m[1].toUpperCase() : ''; }
   function isPage(n) { var e = extension(n); return e === 'HTM' || e === 'HTML'; }
   var MIME = {HTM: 'text/html', HTML: 'text/html', CSS: 'text/css', GIF: 'image/gif', JPG: 'image/jpeg',

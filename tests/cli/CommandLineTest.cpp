@@ -344,6 +344,126 @@ TEST_F(CommandLineTest, ListAndExtractReadFilesOnlyAndHonourTheDriveTable) {
     EXPECT_EQ(Quobel("--list 'R:\\site.qbk'", dir, drives).code, 1);
 }
 
+// The header offset from the first line of a listing.
+uint64_t ListedHeaderOffset(const std::string& listing) {
+    unsigned long long at = 0;
+    EXPECT_EQ(std::sscanf(listing.c_str(), "Container at offset %llu,", &at), 1) << listing;
+    return at;
+}
+
+// Temporary files a command left in folder.
+std::vector<std::string> Temporaries(const std::string& folder) {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(".quobel-") != std::string::npos)
+            out.push_back(e.path().filename());
+    return out;
+}
+
+// A web book is an output like the others: listed and extracted; --web-book writes one from
+// any output, and replaces its target only with a complete book.
+TEST_F(CommandLineTest, WebBooksAreListedExtractedAndWrittenFromAnyOutput) {
+    dir.Write("out/.keep", "");
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=out/site.qbk OutputType=1 qbk.qbp", dir)
+            .code,
+        0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=out/site.html OutputType=2 html.qbp", dir)
+            .code,
+        0);
+    const std::string epoch = "SOURCE_DATE_EPOCH=1700000000";
+    ASSERT_EQ(Quobel("/c qbk.qbp", dir, epoch).code, 0);
+    Result built = Quobel("/c html.qbp", dir, epoch);
+    ASSERT_EQ(built.code, 0) << built.out;
+    const std::string book = dir.Read("out/site.html");
+    EXPECT_EQ(book.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(built.out.find("/out/site.html " + std::to_string(book.size()) + " bytes\n"),
+              std::string::npos)
+        << built.out;
+
+    // The listing is the container's but for where the container stands.
+    Result qbkList = Quobel("--list out/site.qbk", dir);
+    ASSERT_EQ(qbkList.code, 0) << qbkList.out;
+    Result list = Quobel("--list out/site.html", dir);
+    ASSERT_EQ(list.code, 0) << list.out;
+    const uint64_t base = ListedHeaderOffset(list.out);
+    EXPECT_GT(base, 0u);
+    EXPECT_EQ(book.find(quobel::kContainerMagic), base);
+    const std::string masked = MaskedListing(list.out, base, book.size());
+    std::string expected = MaskedListing(qbkList.out, 0, dir.Read("out/site.qbk").size());
+    expected.replace(0, expected.find(','), "Container at offset " + std::to_string(base));
+    EXPECT_EQ(masked, expected);
+    EXPECT_NE(masked.find("4 # # \"P.GIF\""), std::string::npos) << masked;
+
+    Result extract = Quobel("--extract out/site.html x", dir);
+    ASSERT_EQ(extract.code, 0) << extract.out;
+    EXPECT_EQ(extract.out, "4 entries written to x\n");
+    EXPECT_EQ(dir.Read("x/0001-"), "");
+    EXPECT_EQ(dir.Read("x/0002-INDEX.HTM"), "<a href=\"?3\">b</a><img src=\"?4\">");
+    EXPECT_EQ(dir.Read("x/0003-B.HTM"), "<a href=\"?2\">back</a>");
+    EXPECT_EQ(dir.Read("x/0004-P.GIF"), "GIF89a");
+
+    // From a container, from a web book and from a stand-alone file: the same web book as
+    // the build's, whose container is the same.
+    dir.Write("home/QbkView.exe", "MZ-reader\r\n</xmp>");
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=out/site.exe OutputType=0 exe.qbp", dir)
+            .code,
+        0);
+    ASSERT_EQ(Quobel("/c exe.qbp", dir, epoch).code, 0);
+    for (const char* source : {"out/site.qbk", "out/site.html", "out/site.exe"}) {
+        Result r = Quobel("--web-book " + std::string(source) + " made.html", dir);
+        ASSERT_EQ(r.code, 0) << source << ": " << r.out;
+        EXPECT_EQ(r.out, "made.html " + std::to_string(book.size()) + " bytes\n") << source;
+        EXPECT_TRUE(dir.Read("made.html") == book) << source;
+        EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{}) << source;
+    }
+    // Over itself.
+    Result again = Quobel("--web-book made.html made.html", dir);
+    ASSERT_EQ(again.code, 0) << again.out;
+    EXPECT_TRUE(dir.Read("made.html") == book);
+
+    // A source that is missing or no container, or a target folder that does not exist:
+    // exit 1 naming the file at fault, an earlier target kept, no temporary file.
+    dir.Write("junk.qbk", "not a container at all");
+    dir.Write("cut.html", book.substr(0, book.size() - 1));
+    dir.Write("kept.html", "earlier");
+    const struct {
+        const char* args;
+        const char* target;
+        const char* named;
+    } failures[] = {
+        {"--web-book missing.qbk new.html", "new.html", "missing.qbk"},
+        {"--web-book junk.qbk new.html", "new.html", "junk.qbk"},
+        {"--web-book cut.html new.html", "new.html", "cut.html"},
+        {"--web-book site new.html", "new.html", "site"},
+        {"--web-book junk.qbk kept.html", "kept.html", "junk.qbk"},
+        {"--web-book out/site.qbk nowhere/new.html", "nowhere/new.html", "nowhere/new.html"},
+    };
+    for (const auto& f : failures) {
+        Result r = Quobel(f.args, dir);
+        EXPECT_EQ(r.code, 1) << f.args << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("quobel: " + std::string(f.named) + ": ", 0), 0u)
+            << f.args << ": " << r.out;
+        EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{}) << f.args;
+        if (std::string(f.target) == "kept.html") {
+            EXPECT_EQ(dir.Read("kept.html"), "earlier");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + f.target)) << f.args;
+        }
+    }
+
+    for (const char* usage :
+         {"--web-book", "--web-book out/site.qbk", "--web-book out/site.qbk a.html b.html"}) {
+        Result r = Quobel(usage, dir);
+        EXPECT_EQ(r.code, 2) << usage << ": " << r.out;
+        EXPECT_NE(r.out.find("quobel:"), std::string::npos) << usage;
+        EXPECT_NE(r.out.find("--web-book"), std::string::npos) << usage << ": " << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/a.html")) << usage;
+    }
+}
+
 // With SOURCE_DATE_EPOCH two builds of one project are the same file byte for byte (the
 // member times and the build tag come from it); without it the build tag is drawn anew.
 TEST_F(CommandLineTest, SourceDateEpochMakesBuildsReproducible) {

@@ -42,8 +42,10 @@ before(() => {
   // a refresh page.
   write('site/index.htm', '<!DOCTYPE html><html><head><title>Fixture home</title><link rel=stylesheet href=style.css>' +
     '</head><body><p>Start here.</p><a id=l1 href=level1.htm>Level one</a> <a id=fr href=frames.htm>Frames</a> ' +
-    '<a id=re href=refresh.htm>Refresh</a> <a id=sc href="#" onclick="location=\'level1.htm\'.replace(/.*/, document.getElementById(\'l1\').getAttribute(\'href\'));return false">Script</a></body></html>');
+    '<a id=re href=refresh.htm>Refresh</a> <img id=ru src="\u0440.gif"> <a id=sc href="#" onclick="location=\'level1.htm\'.replace(/.*/, document.getElementById(\'l1\').getAttribute(\'href\'));return false">Script</a></body></html>');
   write('site/style.css', 'body { background-color: rgb(1, 2, 3); color: white }\n');
+  // A name whose UTF-8 bytes hold 0x80 (windows-1252's euro sign) in the book's table.
+  write('site/\u0440.gif', Buffer.from('47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b', 'hex'));
   write('site/level1.htm', '<title>Level one</title><a id=l2 href=level2.htm>Level two</a>');
   write('site/level2.htm', '<title>Level two</title><a id=deep href=sub/deep.htm>Deep</a>');
   write('site/sub/deep.htm', Buffer.from('<html><head><meta charset="utf-8"><title>Deep page</title></head><body>' +
@@ -133,6 +135,7 @@ for (const engine of engines) {
       await b.open(url(books.site));
       await waitTitle(b, 'Fixture home');
       assert.equal(await b.eval(`getComputedStyle(${VIEW}.body).backgroundColor`), 'rgb(1, 2, 3)');
+      await until(() => b.eval(`${VIEW}.getElementById('ru').naturalWidth === 1`), 'the image with a non-ASCII name');
       await b.clickInView('#re');
       await waitTitle(b, 'Refresh');
       await waitTitle(b, 'Level two');
@@ -155,6 +158,7 @@ for (const engine of engines) {
       await b.open(url(books.site));
       await waitTitle(b, 'Fixture home');
       await until(() => b.eval('qbkReader.state().index'), 'the search index');
+      assert.equal(await b.eval('document.getElementById("qbk-overlay").getAttribute("data-error")'), null);
       for (const [query, hits] of [['zebrafish', '(2 '], ['cafe mUller', '(2 '], ['unicorn', null]]) {
         await b.eval(`document.getElementById('qbk-search').value = ''`);
         await b.type('#qbk-search', query);
