@@ -10,7 +10,8 @@ Generates seeded sites, then times, on the same files:
     (level 6 on every core; reading the files with tar is a small part of it);
   - our build: `quobel /c` of a project whose start page is the site's index.htm;
 and prints the times, the ratios, our peak memory against the budget 2 x largest file +
-64 MiB, and (under strace, when it is installed) the system calls per stored file.
+64 MiB, and (under strace, when it is installed) the system calls per stored file; first
+the size of the Windows reader QbkView.exe, which every stand-alone output begins with.
 Sites: the base site; a link-heavy, documentation-style site (--links per page); and with
 --scale K > 1 a site K times larger, with how the time grows (linear: about K).
 Each time is the median of --runs runs (one run for the large site).
@@ -123,6 +124,14 @@ def main():
     ap.add_argument("--keep", help="work folder to keep (default: a temporary one)")
     args = ap.parse_args()
     quobel = os.path.abspath(args.quobel)
+    # The Windows reader that every stand-alone output begins with: its size is each
+    # output's overhead.
+    reader = os.path.join(os.path.dirname(quobel), "QbkView.exe")
+    if os.path.exists(reader):
+        size = os.path.getsize(reader)
+        print(f"Windows reader QbkView.exe: {size} bytes ({size / 2**20:.2f} MiB, target < 1 MiB)")
+    else:
+        print("Windows reader QbkView.exe: not built (needs mingw-w64)")
     work = args.keep or tempfile.mkdtemp(prefix="quobel-bench-")
     os.makedirs(work, exist_ok=True)
     try:

@@ -3,10 +3,12 @@
 
 QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib1g-dev libgtest-dev zip unzip pigz
     python3 qt6-base-dev qt6-webengine-dev libgl-dev fonts-liberation adwaita-icon-theme shared-mime-info
-    clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev clang-format-14)
+    clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev clang-format-14
+    mingw-w64)
 
-# What the tests need besides: the browsers that open web books, from Debian's packages.
-QUOBEL_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver)
+# What the tests need besides: the browsers that open web books, and Wine, which runs the
+# Windows reader, from Debian's packages.
+QUOBEL_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver wine wine64 file)
 
 # quobel_install_missing [more packages...]: installs what of the project's packages (and
 # of the given ones) is missing.

@@ -18,12 +18,12 @@ std::string HelpParameters(const std::string& helpFile, int topic, const std::st
 
 void ShowHelp(int topic, const std::string& anchor, const std::string& programFolder,
               const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell) {
-    const std::string reader = programFolder + "QbkView.EXE";
+    const std::string reader = programFolder + kLinuxReaderProgram;
     const std::string helpFile = programFolder + texts.Text(TextId::HelpFileName);
     // The reader or the help file may have been put in place since folders were last read.
     fs.ClearCache();
     if (!fs.FileExists(reader)) {
-        ReportReaderMissing(messages, texts, TextId::NeededForHelp);
+        ReportReaderMissing(messages, texts, TextId::NeededForHelp, kLinuxReaderProgram);
     } else if (!fs.FileExists(helpFile)) {
         messages.Show(
             texts.Text(TextId::HelpNotAvailable),

@@ -196,11 +196,6 @@ void TfrmErstellen::sbAusfuehrenClick() {
     const Texts& t = context_.texts;
     const std::string output = Trim(settings_.OutputFile);
     const std::string ext = UpperAscii(Trim(ExtractFileExt(output)));
-    if (ext == ".EXE") {
-        // A stand-alone output is a program (the reader with its book): run it.
-        shell_.StartProgram(output, "");
-        return;
-    }
     // The reader or the output may have been put in place or removed since the build.
     context_.fs.ClearCache();
     if (ext == ".HTML" || ext == ".HTM") {
@@ -216,13 +211,16 @@ void TfrmErstellen::sbAusfuehrenClick() {
         }
         return;
     }
-    if (!context_.fs.FileExists(context_.programFolder + kReaderProgram)) {
-        ReportReaderMissing(context_.messages, t, TextId::NeededForQbkFiles);
+    // A container, or a stand-alone output (a Windows program, or one for Linux): the reader
+    // of this machine opens it.
+    const std::string reader = context_.programFolder + kLinuxReaderProgram;
+    if (!context_.fs.FileExists(reader)) {
+        ReportReaderMissing(context_.messages, t, TextId::NeededForQbkFiles, kLinuxReaderProgram);
     } else if (!context_.fs.FileExists(output)) {
         context_.messages.Show(t.Text(TextId::FileNotFound), t.Text(TextId::OutputNotFound),
                                MessageIcon::Error, MessageButtons::Ok);
     } else {
-        shell_.StartProgram(context_.programFolder + kReaderProgram, "\"" + output + "\"");
+        shell_.StartProgram(reader, "\"" + output + "\"");
     }
 }
 

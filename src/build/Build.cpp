@@ -144,16 +144,17 @@ bool Build::CheckOutputIsNoInput() {
     return false;
 }
 
-void ReportReaderMissing(Messages& messages, const Texts& texts, std::optional<TextId> reason) {
-    std::string text = FormatText(texts.Text(TextId::FileCouldNotBeFound), {kReaderProgram});
+void ReportReaderMissing(Messages& messages, const Texts& texts, std::optional<TextId> reason,
+                         const std::string& program) {
+    std::string text = FormatText(texts.Text(TextId::FileCouldNotBeFound), {program});
     if (reason) text += "\r\n\r\n" + texts.Text(*reason);
     messages.Show(texts.Text(TextId::ReaderNotFound), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void Build::CopyReader() {
-    std::string reader = ctx_.programFolder + kReaderProgram;
+    std::string reader = ctx_.programFolder + ctx_.readerProgram;
     if (!ctx_.fs.FileExists(reader)) {
-        ReportReaderMissing(ctx_.messages, ctx_.texts);
+        ReportReaderMissing(ctx_.messages, ctx_.texts, std::nullopt, ctx_.readerProgram);
         AbortBuild();
         throw Stop{};
     }
@@ -166,8 +167,8 @@ void Build::CopyReader() {
         return;
     } catch (const ReadError& e) {
         ctx_.reporter.ReportOutputFileError(
-            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {kReaderProgram}) + "\r\n" +
-                   e.what());
+            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {ctx_.readerProgram}) +
+                   "\r\n" + e.what());
     } catch (const IoError& e) {
         ctx_.reporter.ReportOutputFileError(e.code(), e.what());
     } catch (const CreateFileError& e) {

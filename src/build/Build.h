@@ -32,6 +32,12 @@ class OutputStream;
 class Random;
 class Texts;
 
+// The program folder holds two readers: QbkView.exe, the Windows program that stand-alone
+// outputs begin with, and qbkview, the Linux program that opens books here (Help, Execute,
+// a double-click) and can begin a Linux stand-alone output.
+inline constexpr const char* kReaderProgram = "QbkView.exe";
+inline constexpr const char* kLinuxReaderProgram = "qbkview";
+
 // The services a build uses.
 struct BuildContext {
     FileSystem& fs;
@@ -46,11 +52,13 @@ struct BuildContext {
     // When set (from SOURCE_DATE_EPOCH), the archives' member times and the build tag are
     // derived from it, so that two builds of one project give the same bytes.
     std::optional<int64_t> sourceDateEpoch = SourceDateEpoch();
+    // The reader that a stand-alone output begins with: the Windows one, or the Linux one
+    // when the author asks for it (quobel /c --linux-exe).
+    std::string readerProgram = kReaderProgram;
 };
 
 enum class BuildResult { Finished, Declined, Cancelled, Failed };
 
-inline constexpr const char* kReaderProgram = "QbkView.exe";
 // OutputType values: a stand-alone executable, a container, a web book (one .html file).
 // Older versions read any value but "0" as a container.
 inline constexpr std::string_view kOutputTypeExe = "0";
@@ -60,7 +68,8 @@ inline constexpr std::string_view kOutputTypeWebBook = "2";
 // The message for a missing reader program: titled text 137, text 56 naming it, and, when
 // a reason is given, an empty line and that text (what the reader was needed for).
 void ReportReaderMissing(Messages& messages, const Texts& texts,
-                         std::optional<TextId> reason = std::nullopt);
+                         std::optional<TextId> reason = std::nullopt,
+                         const std::string& program = kReaderProgram);
 
 class Build {
   public:

@@ -96,7 +96,7 @@ int Set(const std::vector<std::string>& assignments, const std::string& file) {
     return SaveProject(s, file, *c.fs, c.messages, c.texts) ? kOk : kFailed;
 }
 
-int BatchBuild(const std::string& argument, bool strict) {
+int BatchBuild(const std::string& argument, bool strict, bool linuxExe) {
     Console c;
     std::string file = FullPath(Trim(argument));
     ProjectSettings s;
@@ -116,6 +116,7 @@ int BatchBuild(const std::string& argument, bool strict) {
     SystemRandom random;
     ErrorReporter reporter(c.messages, c.texts, LowerAscii(ExtractFileName(ProgramFile())));
     BuildContext ctx{*c.fs, c.messages, c.texts, random, reporter, ProgramFolder()};
+    if (linuxExe) ctx.readerProgram = kLinuxReaderProgram;
     ConsoleBuildHost host;
     Build build(s, ctx, host);
     build.FailOnUnfollowedReferences(strict);
@@ -255,22 +256,24 @@ bool IsBuildSwitch(const std::string& a) {
 
 std::string HelpText() {
     return R"(Usage: quobel [PROJECT.qbp]
-       quobel /c PROJECT.qbp [--console] [--strict]
+       quobel /c PROJECT.qbp [--console] [--strict] [--linux-exe]
        quobel --show PROJECT.qbp
        quobel --set Field=value [Field=value ...] PROJECT.qbp
        quobel --list OUTPUT
        quobel --extract OUTPUT FOLDER
        quobel --web-book OUTPUT BOOK.html
 
-Quobel turns a folder of HTML pages into one self-contained file: a .qbk container,
-a stand-alone .exe (the reader program with the container appended) or a web book
-(one .html file that any browser opens; OutputType=2).
+Quobel turns a folder of HTML pages into one self-contained file: a .qbk container
+(OutputType=1), a stand-alone .exe (OutputType=0: the Windows reader QbkView.exe with the
+container appended) or a web book (OutputType=2: one .html file that any browser opens).
 
   PROJECT.qbp           open the project in the main window
   /c PROJECT.qbp        build the project's output file unattended and exit
                         (also -c, /C, -C); Ctrl+C cancels; --console never opens a window;
                         --strict builds on the console and fails, keeping any earlier
-                        output, when a page refers to a file the build cannot pack
+                        output, when a page refers to a file the build cannot pack;
+                        --linux-exe builds on the console and makes a stand-alone output
+                        a Linux program (the reader qbkview, which needs Qt 6 WebEngine)
   --show PROJECT.qbp    print every stored field as Name="value", in file order
   --set F=V ... PROJECT.qbp
                         change fields and save (a missing project file is created);
@@ -285,13 +288,13 @@ a stand-alone .exe (the reader program with the container appended) or a web boo
 Exit codes: 0 success, 1 failure, 2 wrong usage, 128 + N when signal N (Ctrl+C,
 SIGTERM, SIGHUP) cancelled a build or an extraction.
 Environment: QUOBEL_DRIVES (more drives, "C=/mnt/win;D=/srv/d"), QUOBEL_HOME (program
-folder with QbkView.exe and Branding/), QUOBEL_CONFIG_DIR (settings folder).
+folder with QbkView.exe, qbkview and Branding/), QUOBEL_CONFIG_DIR (settings folder).
 )";
 }
 
 bool IsConsoleCommand(const std::vector<std::string>& args) {
     for (const std::string& a : args)
-        if (a == "--console" || a == "--strict") return true;
+        if (a == "--console" || a == "--strict" || a == "--linux-exe") return true;
     if (args.empty()) return false;
     const std::string& first = args[0];
     return first == "--help" || first == "-h" || first == "--version" || first == "--show" ||
@@ -308,16 +311,19 @@ bool DisplayAvailable() {
 
 int RunCommandLine(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args;
-    bool strict = false;
+    bool strict = false, linuxExe = false;
     for (const std::string& a : argsIn) {
         if (a == "--strict")
             strict = true;
+        else if (a == "--linux-exe")
+            linuxExe = true;
         else if (a != "--console")
             args.push_back(a);
     }
     if (args.empty()) return Usage("no display for the main window; give a command");
     const std::string& first = args[0];
     if (strict && !IsBuildSwitch(first)) return Usage("--strict goes with /c");
+    if (linuxExe && !IsBuildSwitch(first)) return Usage("--linux-exe goes with /c");
     if (first == "--help" || first == "-h") {
         std::cout << HelpText();
         return kOk;
@@ -349,7 +355,7 @@ int RunCommandLine(const std::vector<std::string>& argsIn) {
     }
     if (IsBuildSwitch(first)) {
         if (args.size() < 2) return Usage("/c takes a project file");
-        return BatchBuild(args[1], strict);
+        return BatchBuild(args[1], strict, linuxExe);
     }
     if (first.size() > 1 && first[0] == '-') return Usage("unknown option '" + first + "'");
     return Usage("no display for the main window; to build, use: quobel /c " + first);

@@ -10,7 +10,7 @@ namespace quobel {
 
 int RunCommandLine(const std::vector<std::string>& args);
 // True for the commands that never open a window: --help, --version, --show, --set, --list,
-// --extract, and anything with --console or --strict.
+// --extract, --web-book, and anything with --console, --strict or --linux-exe.
 bool IsConsoleCommand(const std::vector<std::string>& args);
 // True when a window can be shown: an X11 or Wayland display, or a Qt platform chosen
 // through QT_QPA_PLATFORM.

@@ -265,7 +265,7 @@ bool RegisterDesktopEntry(const std::string& dataFolder, const std::string& prog
         const size_t slash = programHostPath.find_last_of('/');
         const std::string reader =
             (slash == std::string::npos ? std::string() : programHostPath.substr(0, slash + 1)) +
-            "QbkView.exe";
+            "qbkview";
         Outcome readerEntry =
             EnsureFile(applications, "qbkview.desktop", ComposeReaderDesktopEntry(reader));
         Outcome package =

@@ -26,7 +26,7 @@ std::string ComposeReaderDesktopEntry(const std::string& readerHostPath);
 std::string ComposeMimePackage(const std::string& typeName);
 
 // Writes <dataFolder>/applications/quobel.desktop, qbkview.desktop (the reader program
-// QbkView.exe in the folder of programHostPath) and <dataFolder>/mime/packages/quobel.xml
+// qbkview in the folder of programHostPath) and <dataFolder>/mime/packages/quobel.xml
 // where they are missing or differ, each through a temporary file renamed over the target;
 // identical files are left alone. After a write, update-desktop-database or
 // update-mime-database is run on the folder when it is on PATH. Failures are ignored; the

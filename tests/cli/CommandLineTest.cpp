@@ -152,18 +152,30 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, UsageErrorsExitWithTwo) {
-    const char* cases[] = {
-        "--bogus", "--set NoSuchField=1 p.qbp", "--set StartFile p.qbp", "--show",
-        "/c",      "--list x.qbk --strict"};
+    const char* cases[] = {"--bogus",
+                           "--set NoSuchField=1 p.qbp",
+                           "--set StartFile p.qbp",
+                           "--show",
+                           "/c",
+                           "--list x.qbk --strict",
+                           "--linux-exe"};
     for (const char* c : cases) {
         Result r = Quobel(c, dir);
         EXPECT_EQ(r.code, 2) << c << ": " << r.out;
         EXPECT_NE(r.out.find("quobel:"), std::string::npos) << c;
     }
     EXPECT_NE(Quobel("--set NoSuchField=1 p.qbp", dir).out.find("NoSuchField"), std::string::npos);
+    // --linux-exe belongs to a build: anything else with it is wrong usage that names it.
+    for (const char* c : {"p.qbp --linux-exe", "--show p.qbp --linux-exe",
+                          "--list x.qbk --linux-exe", "--linux-exe --extract x.qbk f"}) {
+        Result r = Quobel(c, dir);
+        EXPECT_EQ(r.code, 2) << c << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("quobel: --linux-exe", 0), 0u) << c << ": " << r.out;
+    }
     Result help = Quobel("--help", dir);
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--extract"), std::string::npos);
+    EXPECT_NE(help.out.find("--linux-exe"), std::string::npos) << help.out;
     EXPECT_EQ(Quobel("--version", dir).out, "quobel 1.4\n");
 }
 
@@ -358,6 +370,62 @@ std::vector<std::string> Temporaries(const std::string& folder) {
         if (e.path().filename().string().find(".quobel-") != std::string::npos)
             out.push_back(e.path().filename());
     return out;
+}
+
+// A stand-alone output begins with the reader from the program folder: the Windows one,
+// QbkView.exe, or the Linux one, qbkview, when --linux-exe asks for it. A missing one is
+// named and no output is written; a container begins with no reader either way.
+TEST_F(CommandLineTest, StandAloneBeginsWithTheReaderAskedFor) {
+    const std::string windowsReader = "MZ-windows-reader";
+    const std::string linuxReader = std::string("\x7f") + "ELF-linux-reader";
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=o.exe OutputType=0 NavBar=1 exe.qbp", dir)
+            .code,
+        0);
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=o.qbk OutputType=1 NavBar=1 qbk.qbp", dir)
+            .code,
+        0);
+    const struct {
+        const char* name;
+        bool windowsThere, linuxThere;  // what the program folder holds
+        const char* args;
+        const char* output;
+        const std::string* begins;  // the reader the output begins with; null: none
+        const char* missing;        // the reader named as missing
+    } cases[] = {
+        {"Windows", true, true, "/c exe.qbp", "o.exe", &windowsReader, nullptr},
+        {"Linux", true, true, "/c exe.qbp --linux-exe", "o.exe", &linuxReader, nullptr},
+        {"Linux, switch first", false, true, "--linux-exe -C exe.qbp --console", "o.exe",
+         &linuxReader, nullptr},
+        {"Windows, only it there", true, false, "/c exe.qbp", "o.exe", &windowsReader, nullptr},
+        {"Linux, only Windows there", true, false, "/c exe.qbp --linux-exe", "o.exe", nullptr,
+         "qbkview"},
+        {"Windows, only Linux there", false, true, "/c exe.qbp", "o.exe", nullptr, "QbkView.exe"},
+        {"container", true, true, "/c qbk.qbp --linux-exe", "o.qbk", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.path() + "/home");
+        std::filesystem::remove(dir.path() + "/" + c.output);
+        if (c.windowsThere) dir.Write("home/QbkView.exe", windowsReader);
+        if (c.linuxThere) dir.Write("home/qbkview", linuxReader);
+        Result r = Quobel(c.args, dir);
+        if (c.missing) {
+            EXPECT_EQ(r.code, 1) << c.name << ": " << r.out;
+            EXPECT_NE(r.out.find("File '" + std::string(c.missing) + "' could not be found."),
+                      std::string::npos)
+                << c.name << ": " << r.out;
+            EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + c.output)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << c.name << ": " << r.out;
+        const std::string reader = c.begins ? *c.begins : "";
+        EXPECT_EQ(dir.Read(c.output).substr(0, reader.size()), reader) << c.name;
+        // The container follows the reader at once.
+        Result list = Quobel("--list " + std::string(c.output), dir);
+        ASSERT_EQ(list.code, 0) << c.name << ": " << list.out;
+        EXPECT_EQ(ListedHeaderOffset(list.out), reader.size()) << c.name;
+    }
 }
 
 // A web book is an output like the others: listed and extracted; --web-book writes one from

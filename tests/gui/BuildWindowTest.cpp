@@ -226,20 +226,22 @@ class BuildWindowTest : public QObject {
         QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
         TfrmErstellen* b = w->BuildWindow();
 
-        // Without the reader beside the program: the two-part message, nothing started.
+        // Without the Linux reader beside the program (the Windows one cannot open books
+        // here): the two-part message, nothing started.
+        world.Write("program/QbkView.exe", "MZ");
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
         QCOMPARE(int(world.messages.calls.size()), 1);
         QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::ReaderNotFound));
-        QCOMPARE(world.messages.calls[0].text, "File 'QbkView.exe' could not be found.\r\n\r\n" +
-                                                   t.Text(TextId::NeededForQbkFiles));
+        QCOMPARE(world.messages.calls[0].text,
+                 "File 'qbkview' could not be found.\r\n\r\n" + t.Text(TextId::NeededForQbkFiles));
         QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
         QVERIFY(world.shell.programs.empty());
 
         // With the reader: it opens the output.
-        world.Write("program/QbkView.exe", "MZ");
+        world.Write("program/qbkview", "ELF");
         QTest::mouseClick(b->sbAusfuehren, Qt::LeftButton);
         QCOMPARE(int(world.shell.programs.size()), 1);
-        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "QbkView.exe");
+        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "qbkview");
         QCOMPARE(world.shell.programs[0].second, "\"" + output + "\"");
 
         // The reader is checked first, then the output.
@@ -255,46 +257,64 @@ class BuildWindowTest : public QObject {
         GuiWorld world;
         const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
         world.Write("program/QbkView.exe", "MZ-reader");
+        world.Write("program/qbkview", "ELF-reader");
         const std::string output = world.Win("out/site.exe");
         world.Write("out/.keep", "");
         auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output, "0")));
         QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
+        // The window builds the Windows program: the Windows reader with the container.
         QVERIFY(world.dir.Read("out/site.exe").rfind("MZ-reader", 0) == 0);
         QTest::mouseClick(w->BuildWindow()->sbAusfuehren, Qt::LeftButton);
-        // The output is a program: it is started, not handed to the desktop.
+        // A Windows program does not run here: the Linux reader opens it, nothing goes to
+        // the desktop.
+        QVERIFY(world.messages.calls.empty());
         QVERIFY(world.shell.documents.empty());
         QCOMPARE(int(world.shell.programs.size()), 1);
-        QCOMPARE(world.shell.programs[0].first, output);
-        QCOMPARE(world.shell.programs[0].second, std::string());
+        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "qbkview");
+        QCOMPARE(world.shell.programs[0].second, "\"" + output + "\"");
     }
 
-    // Execute opens each output type its own way: a stand-alone program runs, a container
-    // goes to the reader, a web book (any case of .html or .htm) goes to the desktop's
-    // browser without the reader, even when the reader is there.
+    // Execute opens each output type its own way: a stand-alone program (a Windows program)
+    // and a container go to the Linux reader qbkview, a web book (any case of .html or .htm)
+    // goes to the desktop's browser without the reader, even when the reader is there.
     void executeByOutputType_data() {
         QTest::addColumn<int>("outputType");  // 0 program, 1 container, 2 web book
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("linuxReader");   // qbkview is in the program folder
         QTest::addColumn<bool>("removed");       // the output is deleted before Execute
         QTest::addColumn<bool>("browserOpens");  // the desktop has a program for it
         QTest::addColumn<QString>("expected");
-        QTest::newRow(".exe: program started") << 0 << "site.exe" << false << true << "program";
-        QTest::newRow(".qbk: reader started") << 1 << "site.qbk" << false << true << "reader";
-        QTest::newRow(".html: document opened") << 2 << "site.html" << false << true << "document";
-        QTest::newRow(".HTM: document opened") << 2 << "Site.HTM" << false << true << "document";
+        QTest::newRow(".exe: reader started")
+            << 0 << "site.exe" << true << false << true << "reader";
+        QTest::newRow(".qbk: reader started")
+            << 1 << "site.qbk" << true << false << true << "reader";
+        QTest::newRow(".exe, no Linux reader: reported")
+            << 0 << "site.exe" << false << false << true << "no reader";
+        QTest::newRow(".exe removed: reported")
+            << 0 << "site.exe" << true << true << true << "missing";
+        QTest::newRow(".html: document opened")
+            << 2 << "site.html" << true << false << true << "document";
+        QTest::newRow(".HTM: document opened")
+            << 2 << "Site.HTM" << true << false << true << "document";
+        QTest::newRow(".html, no reader: document opened")
+            << 2 << "site.html" << false << false << true << "document";
         QTest::newRow(".html, no browser: reported")
-            << 2 << "site.html" << false << false << "cannot open";
-        QTest::newRow(".html removed: reported") << 2 << "site.html" << true << true << "missing";
+            << 2 << "site.html" << true << false << false << "cannot open";
+        QTest::newRow(".html removed: reported")
+            << 2 << "site.html" << true << true << true << "missing";
     }
     void executeByOutputType() {
         QFETCH(int, outputType);
         QFETCH(QString, name);
+        QFETCH(bool, linuxReader);
         QFETCH(bool, removed);
         QFETCH(bool, browserOpens);
         QFETCH(QString, expected);
         GuiWorld world;
         const Texts t;
         const std::string index = HostToWindows(world.Write("site/index.htm", "<p>"));
-        world.Write("program/QbkView.exe", "MZ-reader");
+        world.Write("program/QbkView.exe", "MZ-reader");  // what a stand-alone begins with
+        if (linuxReader) world.Write("program/qbkview", "ELF-reader");
         world.Write("out/.keep", "");
         const std::string output = world.Win("out/" + name.toStdString());
         auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output,
@@ -316,12 +336,9 @@ class BuildWindowTest : public QObject {
 
         QTest::mouseClick(execute(), Qt::LeftButton);
         using Programs = std::vector<std::pair<std::string, std::string>>;
-        const Programs program{{output, ""}};
-        const Programs reader{{world.services.programFolder + "QbkView.exe", "\"" + output + "\""}};
+        const Programs reader{{world.services.programFolder + "qbkview", "\"" + output + "\""}};
         const std::vector<std::string> document{output};
-        QCOMPARE(world.shell.programs, expected == "program"  ? program
-                                       : expected == "reader" ? reader
-                                                              : Programs());
+        QCOMPARE(world.shell.programs, expected == "reader" ? reader : Programs());
         QCOMPARE(world.shell.documents, expected == "document" || expected == "cannot open"
                                             ? document
                                             : std::vector<std::string>());
@@ -335,6 +352,12 @@ class BuildWindowTest : public QObject {
             QCOMPARE(int(world.messages.calls.size()), 1);
             QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::FileNotFound));
             QCOMPARE(world.messages.calls[0].text, t.Text(TextId::OutputNotFound));
+        } else if (expected == "no reader") {
+            QCOMPARE(int(world.messages.calls.size()), 1);
+            QCOMPARE(world.messages.calls[0].caption, t.Text(TextId::ReaderNotFound));
+            QCOMPARE(world.messages.calls[0].text, "File 'qbkview' could not be found.\r\n\r\n" +
+                                                       t.Text(TextId::NeededForQbkFiles));
+            QCOMPARE(world.messages.calls[0].icon, MessageIcon::Error);
         } else {
             QVERIFY(world.messages.calls.empty());
         }

@@ -139,7 +139,7 @@ class DialogsTest : public QObject {
 
     void newProjectDialogGermanAndHelp() {
         GuiWorld world("Deutsch");
-        world.Write("program/QbkView.exe", "MZ");
+        world.Write("program/qbkview", "ELF");
         world.Write("program/HILFE.QBK", "help");
         auto w = world.MakeWindow();
         w->show();

@@ -456,18 +456,18 @@ class MainWindowTest : public QObject {
     void helpAndHomePage() {
         GuiWorld world("Deutsch");
         auto w = world.MakeWindow();
-        world.Write("program/.keep", "");
-        w->menHilfe2->trigger();  // no reader yet
+        world.Write("program/HILFE.QBK", "help");
+        world.Write("program/QbkView.exe", "MZ");  // the Windows reader does not show help
+        w->menHilfe2->trigger();                   // no Linux reader yet
         QCOMPARE(int(world.messages.calls.size()), 1);
         QCOMPARE(world.messages.calls[0].caption, Texts(kGerman).Text(TextId::ReaderNotFound));
         // Put in place while the program runs, the reader is found at the next call.
         world.messages.calls.clear();
-        world.Write("program/QbkView.exe", "MZ");
-        world.Write("program/HILFE.QBK", "help");
+        world.Write("program/qbkview", "ELF");
         w->menHilfe2->trigger();
         QVERIFY(world.messages.calls.empty());
         QCOMPARE(int(world.shell.programs.size()), 1);
-        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "QbkView.EXE");
+        QCOMPARE(world.shell.programs[0].first, world.services.programFolder + "qbkview");
         QCOMPARE(world.shell.programs[0].second,
                  "\"" + world.services.programFolder + "HILFE.QBK\" !1|2|3|4");
         QCOMPARE(w->menHilfe2->shortcut(), QKeySequence(Qt::Key_F1));

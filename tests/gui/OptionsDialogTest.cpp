@@ -33,7 +33,7 @@ struct OptionsWorld {
     OptionsWorld() {
         ResetToNewProject(settings, world.services.programFolder, kEnglish);
         start = HostToWindows(world.Write("site/index.htm", "<p>start</p>"));
-        world.Write("program/QbkView.EXE", "reader");
+        world.Write("program/qbkview", "reader");
         world.Write("program/HELP.QBK", "help");
     }
     TfrmProjektOptionen& Open() {

@@ -194,22 +194,23 @@ class RulesTest : public QObject {
         QCOMPARE(QString::fromStdString(HelpParameters("H", 12, "#opts")), "\"H\" !1|2|3|12#opts");
 
         Texts english(kEnglish), german(kGerman);
-        {  // no reader: the two-part message titled text 137
+        {  // no Linux reader (the Windows one cannot show help here): the two-part message
             MemoryFileSystem fs;
-            fs.AddFolder("C:\\q");
+            fs.AddFile("C:\\q\\QbkView.exe", "MZ");
+            fs.AddFile("C:\\q\\HELP.QBK", "x");
             ScriptedMessages messages;
             RecordingShell shell;
             ShowHelp(4, "", "C:\\q\\", english, fs, messages, shell);
             QCOMPARE(int(messages.calls.size()), 1);
             QCOMPARE(messages.calls[0].caption, english.Text(TextId::ReaderNotFound));
             QCOMPARE(messages.calls[0].text,
-                     std::string("File 'QbkView.exe' could not be found.\r\n\r\n") +
+                     std::string("File 'qbkview' could not be found.\r\n\r\n") +
                          english.Text(TextId::NeededForHelp));
             QVERIFY(shell.programs.empty());
         }
         {  // reader but no German help file: text 81, naming HILFE.QBK
             MemoryFileSystem fs;
-            fs.AddFile("C:\\q\\QbkView.exe", "MZ");
+            fs.AddFile("C:\\q\\qbkview", "ELF");
             fs.AddFile("C:\\q\\HELP.QBK", "x");
             ScriptedMessages messages;
             RecordingShell shell;
@@ -220,14 +221,14 @@ class RulesTest : public QObject {
         }
         {  // both there: the reader starts on the help file
             MemoryFileSystem fs;
-            fs.AddFile("C:\\q\\QbkView.exe", "MZ");
+            fs.AddFile("C:\\q\\qbkview", "ELF");
             fs.AddFile("C:\\q\\HELP.QBK", "x");
             ScriptedMessages messages;
             RecordingShell shell;
             ShowHelp(4, "", "C:\\q\\", english, fs, messages, shell);
             QVERIFY(messages.calls.empty());
             QCOMPARE(int(shell.programs.size()), 1);
-            QCOMPARE(shell.programs[0].first, std::string("C:\\q\\QbkView.EXE"));
+            QCOMPARE(shell.programs[0].first, std::string("C:\\q\\qbkview"));
             QCOMPARE(shell.programs[0].second, std::string("\"C:\\q\\HELP.QBK\" !1|2|3|4"));
         }
     }

@@ -74,7 +74,7 @@ class WizardTest : public QObject {
         QVERIFY(z.settings.StartFile.empty());
         QVERIFY(z.world.messages.calls.empty());
         // F1 asks for the page's help.
-        z.world.Write("program/QbkView.EXE", "reader");
+        z.world.Write("program/qbkview", "reader");
         z.world.Write("program/HELP.QBK", "help");
         z.Forward();
         QTest::keyClick(w.btnVorwaerts, Qt::Key_F1);

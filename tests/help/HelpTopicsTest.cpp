@@ -77,7 +77,7 @@ std::vector<std::string> HelpRequestsOfEveryWindow(GuiWorld& world) {
 
     std::vector<std::string> parameters;
     for (const auto& [program, params] : world.shell.programs) {
-        if (!EqualsNoCase(ExtractFileName(program), "QbkView.exe"))
+        if (!EqualsNoCase(ExtractFileName(program), "qbkview"))
             qFatal("started %s", program.c_str());
         parameters.push_back(params);
     }
@@ -104,7 +104,7 @@ class HelpTopicsTest : public QObject {
         GuiWorld world(language.toStdString());
         std::filesystem::copy_file(QUOBEL_PROGRAM_DIR "/" + book.toStdString(),
                                    world.dir.path() + "/program/" + book.toStdString());
-        world.Write("program/QbkView.exe", "reader");  // the help command only looks for it
+        world.Write("program/qbkview", "reader");  // the help command only looks for it
 
         const std::vector<std::string> requests = HelpRequestsOfEveryWindow(world);
         // The Help menu, four tabs, the New dialog and ten wizard pages, each once.
@@ -114,7 +114,7 @@ class HelpTopicsTest : public QObject {
 
         for (const std::string& request : requests) {
             // The reader's command line as the shell builds it from the parameter text.
-            QStringList argv{"QbkView.exe"};
+            QStringList argv{"qbkview"};
             for (const std::string& a : SplitParameters(request)) argv << QString::fromStdString(a);
             QCOMPARE(argv.size(), 3);
             QVERIFY2(argv[1].endsWith(book), request.c_str());

@@ -155,7 +155,7 @@ TEST_F(DesktopEntryTest, FreshFolderGetsBothFilesAndTheCachesAreRefreshed) {
 
     // Books open with the reader program beside quobel.
     ParsedEntry reader = ParseDesktopEntry(tmp_.Read("share/applications/qbkview.desktop"));
-    EXPECT_EQ(reader.keys["Exec"], "/usr/local/bin/QbkView.exe %f");
+    EXPECT_EQ(reader.keys["Exec"], "/usr/local/bin/qbkview %f");
     EXPECT_EQ(reader.keys["MimeType"], "application/x-quobel-book;");
     EXPECT_NE(xml.find("<mime-type type=\"application/x-quobel-book\">"), std::string::npos);
     EXPECT_NE(xml.find("<glob pattern=\"*.qbk\"/>"), std::string::npos);

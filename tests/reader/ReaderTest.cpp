@@ -140,7 +140,7 @@ void WriteFile(const QString& path, const QByteArray& data) {
 }  // namespace
 
 QString ReaderTest::Build(const QString& site, const QString& start, const QString& name,
-                          const QStringList& fields) {
+                          const QStringList& fields, const QStringList& switches) {
     const QString dir = QString::fromStdString(dir_->path());
     const QString project = dir + "/" + name + ".qbp";
     QFile::remove(project);
@@ -155,7 +155,7 @@ QString ReaderTest::Build(const QString& site, const QString& start, const QStri
     const Run s = RunProgram(QUOBEL_EXE, set);
     if (s.code != 0) qWarning("%s", qPrintable(s.err));
     QFile::remove(out);
-    const Run b = RunProgram(QUOBEL_EXE, {"/c", project, "--console"});
+    const Run b = RunProgram(QUOBEL_EXE, QStringList{"/c", project, "--console"} + switches);
     if (b.code != 0) qWarning("%s", qPrintable(b.err));
     return b.code == 0 && QFile::exists(out) ? out : QString();
 }
@@ -594,17 +594,32 @@ void ReaderTest::helpTopicSelectsItsPage() {
 }
 
 void ReaderTest::programOpensQbkAndStandAloneExe() {
-    const QString exe = Build(QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site", "index.htm",
-                              "book", {"OutputType=0"});
-    QVERIFY(exe.endsWith(".exe"));
-    QVERIFY(QFileInfo(exe).isExecutable());
+    const QString demo = QString(QUOBEL_SOURCE_DIR) + "/examples/demo/site";
+    // A stand-alone output begins with the Windows reader, or with qbkview on request.
+    const QString windowsExe = Build(demo, "index.htm", "book", {"OutputType=0"});
+    const QString linuxExe =
+        Build(demo, "index.htm", "linuxbook", {"OutputType=0"}, {"--linux-exe"});
+    QVERIFY(windowsExe.endsWith(".exe"));
+    QVERIFY(linuxExe.endsWith(".exe"));
+    QVERIFY(QFileInfo(linuxExe).isExecutable());
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray windowsBytes = bytes(windowsExe), linuxBytes = bytes(linuxExe);
+    QCOMPARE(windowsBytes.left(2), QByteArray("MZ"));
+    QVERIFY(windowsBytes.startsWith(bytes(QUOBEL_BUILD_DIR "/QbkView.exe")));
+    const QByteArray reader = bytes(QBKVIEW_EXE);
+    QCOMPARE(reader.left(4), QByteArray::fromHex("7f454c46"));  // an ELF program
+    QVERIFY(linuxBytes.size() > reader.size() && linuxBytes.startsWith(reader));
     struct Case {
         QString program;
         QStringList args;
     } cases[] = {
         {QBKVIEW_EXE, {"--check", demo_}},
-        {QBKVIEW_EXE, {"--check", exe}},
-        {exe, {"--check"}},
+        {QBKVIEW_EXE, {"--check", linuxExe}},
+        {linuxExe, {"--check"}},                 // the Linux stand-alone runs itself
+        {QBKVIEW_EXE, {"--check", windowsExe}},  // the Windows program is read here
     };
     for (const Case& c : cases) {
         const Run run = RunProgram(c.program, c.args);

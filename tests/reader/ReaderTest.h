@@ -28,9 +28,10 @@ class ReaderTest : public QObject {
     void damagedBooksExitWithTheirMessage();
 
   private:
-    // Builds site/START into a book with the given --set fields; returns its path.
+    // Builds site/START into a book with the given --set fields and more switches for
+    // quobel /c (such as --linux-exe); returns its path.
     QString Build(const QString& site, const QString& start, const QString& name,
-                  const QStringList& fields);
+                  const QStringList& fields, const QStringList& switches = {});
 
     std::unique_ptr<quobel::test::TempDir> dir_;
     QString demo_;  // examples/demo built with the new-project options, full-text search on
