@@ -106,6 +106,8 @@ ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
     cbPasswortStart = check("cbPasswortStart");
     edPasswortStart = edit("edPasswortStart", 20);
     edPasswortStart->setEchoMode(QLineEdit::Password);
+    // The password shows one "*" per character, whatever the style's own mask is.
+    edPasswortStart->setStyleSheet("lineedit-password-character: 42");
     cbVolltextsucheAktivieren = check("cbVolltextsucheAktivieren");
     lblVolltextsucheErgebnisframe = label("lblVolltextsucheErgebnisframe");
     edVolltextsucheErgebnisframe = edit("edVolltextsucheErgebnisframe", 20);

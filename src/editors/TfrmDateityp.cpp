@@ -1,6 +1,8 @@
 // The extension-entry dialog (see TfrmDateityp.h).
 #include "editors/TfrmDateityp.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,14 @@
 #include "model/Texts.h"
 
 namespace quobel {
+
+int TitleBarWidth(const QString& title) {
+    // Window managers draw titles in a bold face of about the desktop's size, with their
+    // buttons and the window's icon beside it (150 pixels are enough for the common ones).
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 150;
+}
 
 TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
@@ -42,7 +52,14 @@ TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
 }
 
 void TfrmDateityp::InitSprache() {
-    setWindowTitle(QString::fromStdString(texts_.Text(TextId::AddFileExtension)));
+    const QString title = QString::fromStdString(texts_.Text(TextId::AddFileExtension));
+    setWindowTitle(title);
+    const int width = std::max(218, TitleBarWidth(title));
+    setFixedSize(width, 114);
+    lblDateiendung->setGeometry(16, 14, width - 32, 16);
+    edDateityp->setGeometry(16, 34, width - 32, 22);
+    sbAbbruch->setGeometry(width - 202, 76, 88, 24);
+    sbOK->setGeometry(width - 104, 76, 88, 24);
     lblDateiendung->setText(QString::fromStdString(texts_.Text(TextId::AddFileExtension) + ":"));
     sbAbbruch->setText(QString::fromStdString(texts_.Text(TextId::Cancel)));
     sbOK->setText(QString::fromStdString(texts_.Text(TextId::Ok)));

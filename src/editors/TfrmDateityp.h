@@ -12,6 +12,9 @@ namespace quobel {
 
 class Texts;
 
+// The width a fixed-size dialog needs so that a window manager shows its whole title.
+int TitleBarWidth(const QString& title);
+
 class TfrmDateityp : public QDialog {
     Q_OBJECT
   public:

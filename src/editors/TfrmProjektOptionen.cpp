@@ -403,6 +403,9 @@ void TfrmProjektOptionen::sbDateitypenEntfernenClick() {
     if (row < 0 || !lvDateitypen->item(row)->isSelected()) return;
     extensionList_.erase(extensionList_.begin() + row);
     delete lvDateitypen->takeItem(row);
+    // No row stays selected: a second click on Remove must not take the next type as well.
+    lvDateitypen->clearSelection();
+    lvDateitypen->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
     lvDateitypenChange();
 }
 

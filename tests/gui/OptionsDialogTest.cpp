@@ -397,6 +397,7 @@ class OptionsDialogTest : public QObject {
         QTest::mouseClick(c.edPasswortStart, Qt::LeftButton);
         QTest::keyClicks(c.edPasswortStart, "ab");
         QVERIFY(c.cbPasswortStart->isChecked());
+        QCOMPARE(c.edPasswortStart->displayText(), QString("**"));  // one "*" per character
         QTest::keyClick(c.edPasswortStart, Qt::Key_Backspace);
         QTest::keyClick(c.edPasswortStart, Qt::Key_Backspace);
         QVERIFY(!c.cbPasswortStart->isChecked());
@@ -475,7 +476,7 @@ class OptionsDialogTest : public QObject {
         QCOMPARE(d.windowTitle(), QString::fromStdString(german.Text(TextId::ProjectOptions)));
         QCOMPARE(d.pcProjektOptionen->tabText(1),
                  QString::fromStdString(german.Text(TextId::Window)));
-        QCOMPARE(d.Controls().cbSpracheAuswahl->itemText(4), QString("Franzosisch"));
+        QCOMPARE(d.Controls().cbSpracheAuswahl->itemText(4), QString::fromUtf8("Französisch"));
         QCOMPARE(d.gbStartdatei->title(),
                  QString::fromStdString(german.Text(TextId::StartFile) + " :"));
         QCOMPARE(d.sbDateitypenHinzufuegen->text(),
@@ -567,6 +568,9 @@ class OptionsDialogTest : public QObject {
                     QTest::mouseClick(d.lvDateitypen->viewport(), Qt::LeftButton, {}, r.center());
                     QVERIFY(d.sbDateitypenEntfernen->isEnabled());
                     Click(d.sbDateitypenEntfernen);
+                    // Nothing is selected after a removal: a second click removes nothing.
+                    QVERIFY(d.lvDateitypen->selectedItems().isEmpty());
+                    QVERIFY(!d.sbDateitypenEntfernen->isEnabled());
                 } else {
                     QTest::mouseClick(d.lvDateitypen->viewport(), Qt::LeftButton, {}, r.center());
                     QTest::keyClick(d.lvDateitypen, Qt::Key_Space);
@@ -588,6 +592,22 @@ class OptionsDialogTest : public QObject {
         Click(d.sbOK);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QString::fromStdString(o.settings.FileTypes), written);
+    }
+
+    void fileTypeEntryShowsItsWholeTitle() {
+        for (int language : {kEnglish, kGerman}) {
+            Texts texts(language);
+            TfrmDateityp entry(texts);
+            entry.show();
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(entry.windowTitle());
+            // The title bar keeps room for the window manager's buttons beside the title.
+            QVERIFY2(entry.width() >= title + 150,
+                     qPrintable(QString("%1 < %2").arg(entry.width()).arg(title)));
+            QCOMPARE(entry.edDateityp->geometry().right(), entry.width() - 17);
+            QCOMPARE(entry.sbOK->geometry().right(), entry.width() - 17);
+        }
     }
 
     void fileTypeIcons() {

@@ -170,7 +170,7 @@ TEST_F(ProjectFileTest, EveryLoaderFailureShowsItsOneMessageAndLeavesANewProject
     ProjectSettings s;
     EXPECT_EQ(Load(s, "C:\\missing.qbp"), LoadResult::Missing);
     ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, "The chosen Tessarine project doesn't exist.");
+    EXPECT_EQ(messages.calls[0].text, "The chosen Quobel project doesn't exist.");
 }
 
 TEST_F(ProjectFileTest, EmptyBodyLoadsWithEveryFieldEmpty) {

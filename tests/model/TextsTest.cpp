@@ -54,13 +54,19 @@ TEST(TextsTest, LanguageListsAndProductNames) {
               (std::vector<std::string>{"Englisch", "Deutsch"}));
     auto readerLanguages = SplitLines(de.Text(TextId::OutputLanguages));
     ASSERT_EQ(readerLanguages.size(), 12u);
-    EXPECT_EQ(readerLanguages[4], "Franzosisch");
-    EXPECT_EQ(readerLanguages[11], "Turkisch");
+    // Language names are written with their umlauts.
+    EXPECT_EQ(readerLanguages[4], "Französisch");
+    EXPECT_EQ(readerLanguages[5], "Niederländisch");
+    EXPECT_EQ(readerLanguages[10], "Isländisch");
+    EXPECT_EQ(readerLanguages[11], "Türkisch");
     EXPECT_EQ(SplitLines(en.Text(TextId::OutputLanguages)).size(), 12u);
-    for (int id : {5, 13, 17, 33, 46, 55, 59})
-        EXPECT_NE(de.Text(id).find("Tessarine"), std::string::npos) << id;
-    for (int id : {100, 133}) EXPECT_NE(de.Text(id).find("Quobel"), std::string::npos) << id;
-    EXPECT_NE(en.Text(TextId::RecentProjectMissing).find("Tessarine"), std::string::npos);
+    // Every text names the product Quobel, and none another one.
+    for (int id : {5, 13, 17, 33, 46, 55, 59, 100, 133})
+        EXPECT_NE(de.Text(id).find("Quobel"), std::string::npos) << id;
+    EXPECT_NE(en.Text(TextId::RecentProjectMissing).find("Quobel"), std::string::npos);
+    for (const Texts* t : {&en, &de})
+        for (int id = 0; id < 300; ++id)
+            EXPECT_EQ(t->Text(id).find("Tessarine"), std::string::npos) << id;
 }
 
 TEST(TextsTest, ParserReadsEscapesAndRejectsMalformedLines) {
