@@ -6,9 +6,10 @@ QUOBEL_PACKAGES=(cmake ninja-build g++ pkg-config libzip-dev libdeflate-dev zlib
     clang libclang-rt-14-dev qt6-translations-l10n xvfb openbox x11-utils xdotool libsqlite3-dev clang-format-14
     mingw-w64)
 
-# What the tests need besides: the browsers that open web books, and Wine, which runs the
-# Windows reader, from Debian's packages.
-QUOBEL_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver wine wine64 file)
+# What the tests need besides: the browsers that open web books, Wine, which runs the
+# Windows reader, and the tools that check the package, from Debian's packages.
+QUOBEL_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver wine wine64 file
+    dpkg-dev lintian desktop-file-utils appstream man-db)
 
 # quobel_install_missing [more packages...]: installs what of the project's packages (and
 # of the given ones) is missing.

@@ -651,7 +651,8 @@ void TfrmHaupt::menVorwaertsClick() {
 void TfrmHaupt::RegisterAssociation() {
     const std::string typeName = "Quobel-" + texts_.Text(TextId::Project);
     RegisterFileAssociation(svc_.store, svc_.programFile, typeName);
-    if (!svc_.dataFolder.empty())
+    // An installed program has its desktop files from the package.
+    if (!svc_.dataFolder.empty() && !InstalledWithDesktopFiles(svc_.programHostFile))
         RegisterDesktopEntry(svc_.dataFolder, svc_.programHostFile, typeName);
 }
 

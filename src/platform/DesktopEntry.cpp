@@ -279,4 +279,17 @@ bool RegisterDesktopEntry(const std::string& dataFolder, const std::string& prog
     }
 }
 
+bool InstalledWithDesktopFiles(const std::string& programHostPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path program(programHostPath);
+    const fs::path folder = program.parent_path();
+    if (programHostPath.empty() || folder.filename() != "quobel" ||
+        folder.parent_path().filename() != "lib")
+        return false;
+    const fs::path desktop =
+        folder.parent_path().parent_path() / "share" / "applications" / "quobel.desktop";
+    return fs::is_regular_file(desktop, ec);
+}
+
 }  // namespace quobel

@@ -34,4 +34,9 @@ std::string ComposeMimePackage(const std::string& typeName);
 bool RegisterDesktopEntry(const std::string& dataFolder, const std::string& programHostPath,
                           const std::string& typeName);
 
+// True when the program at programHostPath was installed with its desktop files: it lies in
+// P/lib/quobel/ and P/share/applications/quobel.desktop exists (a package or
+// `cmake --install` put them there). Such a program writes none into the user's home.
+bool InstalledWithDesktopFiles(const std::string& programHostPath);
+
 }  // namespace quobel

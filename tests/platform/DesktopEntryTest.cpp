@@ -296,5 +296,29 @@ TEST(DesktopEntryDataFolderTest, FollowsXdgDataHomeElseHome) {
     }
 }
 
+// Installed in P/lib/quobel with P/share/applications/quobel.desktop: the package's files
+// serve, nothing goes into the home. Anywhere else (the build folder) the home gets them.
+TEST(DesktopEntryInstalledTest, OnlyAProgramInstalledWithItsDesktopFilesIsTakenAsInstalled) {
+    TempDir tmp;
+    tmp.Write("usr/lib/quobel/quobel", "program");
+    tmp.Write("usr/share/applications/quobel.desktop", "[Desktop Entry]\n");
+    tmp.Write("opt/lib/quobel/quobel", "program");  // installed without desktop files
+    tmp.Write("build/quobel", "program");
+    tmp.Write("build/share/applications/quobel.desktop", "[Desktop Entry]\n");
+    const struct {
+        const char* program;
+        bool installed;
+    } cases[] = {
+        {"usr/lib/quobel/quobel", true},
+        {"opt/lib/quobel/quobel", false},
+        {"build/quobel", false},
+        {"usr/lib/other/quobel", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstalledWithDesktopFiles(tmp.path() + "/" + c.program), c.installed)
+            << c.program;
+    EXPECT_FALSE(InstalledWithDesktopFiles(""));
+}
+
 }  // namespace
 }  // namespace quobel
