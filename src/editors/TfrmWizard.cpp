@@ -54,7 +54,8 @@ TfrmWizard::TfrmWizard(ProjectSettings& settings, AppServices& services, const T
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(466, 280);
-    controls_ = new ProjectControls(this, ProjectControls::Kind::Wizard, texts_, svc_.dialogs);
+    controls_ = new ProjectControls(this, ProjectControls::Kind::Wizard, texts_, svc_.dialogs,
+                                    svc_.fs, svc_.messages);
     BuildPages();
 
     pnlLinie = new QFrame(this);
@@ -293,10 +294,10 @@ void TfrmWizard::btnVorwaertsClick() {
         return;
     }
     if (currentPage_ == 2) {
-        const std::string start = Trim(c.edStartdatei->text().toStdString());
+        const std::string start = c.StoredPath(c.edStartdatei);
         if (host_.previewStartFile) host_.previewStartFile(start);
         if (Trim(c.edAusgabedatei->text().toStdString()).empty()) {
-            c.edAusgabedatei->setText(QString::fromStdString(WithoutExtension(start)));
+            c.ShowPath(c.edAusgabedatei, WithoutExtension(start));
             c.rbAusgabedateiExeClick();
         }
     }
