@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "editors/FileTypeList.h"
+#include "editors/FixedDialog.h"
 #include "model/Texts.h"
 
 namespace quobel {
@@ -25,6 +26,7 @@ int TitleBarWidth(const QString& title) {
 TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
     setObjectName("frmDateityp");
+    KeepFromMinimising(this);
     setFixedSize(218, 114);
     QFont font("Arial");
     font.setPixelSize(11);

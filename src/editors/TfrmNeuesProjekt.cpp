@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "editors/FixedDialog.h"
 #include "model/Texts.h"
 
 namespace quobel {
@@ -18,6 +19,7 @@ TfrmNeuesProjekt::TfrmNeuesProjekt(const Texts& texts, NewProjectActions actions
       texts_(texts),
       actions_(std::move(actions)) {
     setObjectName("frmNeuesProjekt");
+    KeepFromMinimising(this);
     setFixedSize(298, 161);
     gbNeuesProjekt = new QGroupBox(this);
     gbNeuesProjekt->setObjectName("gbNeuesProjekt");

@@ -24,6 +24,7 @@
 #include "app/ShowHelp.h"
 #include "editors/FileTypeIcon.h"
 #include "editors/FileTypeList.h"
+#include "editors/FixedDialog.h"
 #include "editors/ProjectControls.h"
 #include "editors/TfrmDateityp.h"
 #include "html/HtmlView.h"
@@ -63,6 +64,7 @@ TfrmProjektOptionen::TfrmProjektOptionen(ProjectSettings& settings, AppServices&
                                          const Texts& texts, QWidget* parent)
     : QDialog(parent), settings_(settings), svc_(services), texts_(texts) {
     setObjectName("frmProjektOptionen");
+    KeepFromMinimising(this);
     QFont font("Arial");
     font.setPixelSize(11);
     setFont(font);

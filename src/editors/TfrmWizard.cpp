@@ -15,6 +15,7 @@
 
 #include "app/ShowHelp.h"
 #include "editors/EditorRules.h"
+#include "editors/FixedDialog.h"
 #include "editors/ProjectControls.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
@@ -50,6 +51,7 @@ TfrmWizard::TfrmWizard(ProjectSettings& settings, AppServices& services, const T
                        WizardHost host, QWidget* parent)
     : QDialog(parent), settings_(settings), svc_(services), texts_(texts), host_(std::move(host)) {
     setObjectName("frmWizard");
+    KeepFromMinimising(this);
     QFont font("Arial");
     font.setPixelSize(11);
     setFont(font);
