@@ -20,6 +20,15 @@ bool Exists(const std::string& path, FileSystem& fs) {
     }
 }
 
+// Whether the folder that would hold the output exists (an empty path is checked before).
+bool OutputFolderExists(const std::string& path, FileSystem& fs) {
+    try {
+        return fs.DirectoryExists(ExtractFilePath(FullPath(Trim(path))));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool Fails(size_t index, const EditorInput& in, FileSystem& fs) {
     switch (index) {
         case 0:
@@ -27,12 +36,18 @@ bool Fails(size_t index, const EditorInput& in, FileSystem& fs) {
         case 1:
             return !Exists(in.startFile, fs);
         case 2:
-            return Trim(in.outputFile).empty();
+            return !IsStartPageName(in.startFile);
         case 3:
-            return in.brandMarkEnabled && Trim(in.brandMarkFile).empty();
+            return Trim(in.outputFile).empty();
         case 4:
-            return in.brandMarkEnabled && !Exists(in.brandMarkFile, fs);
+            return !OutputFolderExists(in.outputFile, fs);
         case 5:
+            return in.brandMarkEnabled && Trim(in.brandMarkFile).empty();
+        case 6:
+            return in.brandMarkEnabled && !Exists(in.brandMarkFile, fs);
+        case 7:
+            return in.brandMarkEnabled && !IsBrandMarkImageName(in.brandMarkFile);
+        case 8:
             return in.passwordOn && Trim(in.password).empty();
     }
     return false;
@@ -51,9 +66,12 @@ const std::vector<EditorCheck>& EditorChecks() {
     static const std::vector<EditorCheck> checks = {
         {2, OptionsTab::StartOutput, TextId::StartFileFirst},
         {2, OptionsTab::StartOutput, TextId::StartFileMissing},
+        {2, OptionsTab::StartOutput, TextId::StartFileNotPage},
         {3, OptionsTab::StartOutput, TextId::OutputFileFirst},
+        {3, OptionsTab::StartOutput, TextId::OutputFolderMissing},
         {5, OptionsTab::Window, TextId::BrandMarkFirst},
         {5, OptionsTab::Window, TextId::BrandMarkMissing},
+        {5, OptionsTab::Window, TextId::BrandMarkNotImage},
         {8, OptionsTab::Restrictions, TextId::EnterStartPassword},
     };
     return checks;
@@ -70,6 +88,16 @@ std::optional<EditorCheck> FailedPageCheck(int page, const EditorInput& in, File
     const auto& checks = EditorChecks();
     for (size_t i = 0; i < checks.size(); ++i)
         if (checks[i].wizardPage == page && Fails(i, in, fs)) return checks[i];
+    return std::nullopt;
+}
+
+std::optional<EditorCheck> FailedOutputCheck(const EditorInput& in, FileSystem& fs) {
+    const auto& checks = EditorChecks();
+    for (size_t i = 0; i < checks.size(); ++i)
+        if ((checks[i].textId == TextId::OutputFileFirst ||
+             checks[i].textId == TextId::OutputFolderMissing) &&
+            Fails(i, in, fs))
+            return checks[i];
     return std::nullopt;
 }
 

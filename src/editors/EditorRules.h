@@ -39,6 +39,9 @@ std::optional<EditorCheck> FirstFailedCheck(const EditorInput& in, FileSystem& f
 // The first check of one wizard page that fails, or nothing (pages without checks pass).
 std::optional<EditorCheck> FailedPageCheck(int page, const EditorInput& in, FileSystem& fs);
 
+// The first check of the output path that fails (it is empty or its folder does not exist).
+std::optional<EditorCheck> FailedOutputCheck(const EditorInput& in, FileSystem& fs);
+
 // Which window controls may be used for the chosen window mode.
 struct WindowEnables {
     bool border;       // cbFensterRahmen

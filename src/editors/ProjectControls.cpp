@@ -4,18 +4,18 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "app/FileDialogs.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
+#include "platform/FileSystem.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/Strings.h"
 
 namespace quobel {
@@ -40,8 +40,14 @@ QPixmap FlagStrip() {
 }  // namespace
 
 ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
-                                 FileDialogs& dialogs)
-    : QObject(owner), owner_(owner), kind_(kind), texts_(texts), dialogs_(dialogs) {
+                                 FileDialogs& dialogs, FileSystem& fs, Messages& messages)
+    : QObject(owner),
+      owner_(owner),
+      kind_(kind),
+      texts_(texts),
+      dialogs_(dialogs),
+      fs_(fs),
+      messages_(messages) {
     auto edit = [owner](const char* name, int maxLength = 0) {
         auto* e = new QLineEdit(owner);
         e->setObjectName(name);
@@ -141,8 +147,6 @@ ProjectControls::ProjectControls(QWidget* owner, Kind kind, const Texts& texts,
             [this] { sbAusgabedateiBrowseClick(); });
     connect(sbLeistenBrandmarkeBrowse, &QPushButton::clicked, this,
             [this] { sbLeistenBrandmarkeBrowseClick(); });
-    for (QLineEdit* e : {edStartdatei, edAusgabedatei, edLeistenBrandmarke})
-        e->installEventFilter(this);
 }
 
 void ProjectControls::InitSprache() {
@@ -186,9 +190,9 @@ void ProjectControls::InitSprache() {
 }
 
 void ProjectControls::SettingsToControls(const ProjectSettings& s) {
-    edStartdatei->setText(Q(Trim(s.StartFile)));
-    edAusgabedatei->setText(Q(Trim(s.OutputFile)));
-    edLeistenBrandmarke->setText(Q(Trim(s.BrandMarkFile)));
+    ShowPath(edStartdatei, Trim(s.StartFile));
+    ShowPath(edAusgabedatei, Trim(s.OutputFile));
+    ShowPath(edLeistenBrandmarke, Trim(s.BrandMarkFile));
     switch (OutputKindOf(s.OutputType.str())) {
         case OutputKind::Exe:
             rbAusgabedateiExe->setChecked(true);
@@ -240,12 +244,12 @@ void ProjectControls::SettingsToControls(const ProjectSettings& s) {
 void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
     auto inverted = [](const QCheckBox* c) { return c->isChecked() ? "0" : "1"; };
     auto direct = [](const QCheckBox* c) { return c->isChecked() ? "1" : "0"; };
-    s.StartFile = Trim(S(edStartdatei));
-    s.OutputFile = Trim(S(edAusgabedatei));
+    s.StartFile = StoredPath(edStartdatei);
+    s.OutputFile = StoredPath(edAusgabedatei);
     s.OutputType = StoredOutputType(ChosenOutputKind());
     // The wizard keeps a brand mark only for a shown navigation bar.
     if (kind_ == Kind::Options || edLeistenBrandmarke->isEnabled())
-        s.BrandMarkFile = Trim(S(edLeistenBrandmarke));
+        s.BrandMarkFile = StoredPath(edLeistenBrandmarke);
     else
         s.BrandMarkFile.clear();
     s.WindowMode = rbFensterMaximiert->isChecked()          ? "1"
@@ -275,12 +279,9 @@ void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
 }
 
 EditorInput ProjectControls::Input() const {
-    return {S(edStartdatei),
-            S(edAusgabedatei),
-            edLeistenBrandmarke->isEnabled(),
-            S(edLeistenBrandmarke),
-            cbPasswortStart->isChecked(),
-            S(edPasswortStart)};
+    return {StoredPath(edStartdatei),         StoredPath(edAusgabedatei),
+            edLeistenBrandmarke->isEnabled(), StoredPath(edLeistenBrandmarke),
+            cbPasswortStart->isChecked(),     S(edPasswortStart)};
 }
 
 OutputKind ProjectControls::ChosenOutputKind() const {
@@ -328,62 +329,71 @@ void ProjectControls::edPasswortStartChange() {
     cbPasswortStart->setChecked(!Trim(S(edPasswortStart)).empty());
 }
 
+// ---- paths ----
+
+ProjectControls::ShownPath& ProjectControls::Shown(const QLineEdit* edit) const {
+    return edit == edStartdatei ? start_ : edit == edAusgabedatei ? output_ : brandMark_;
+}
+
+void ProjectControls::ShowPath(QLineEdit* edit, const std::string& stored) {
+    ShownPath& p = Shown(edit);
+    p.stored = stored;
+    p.shown = Q(fs_.DisplayPath(stored));
+    edit->setText(p.shown);
+}
+
+std::string ProjectControls::StoredPath(const QLineEdit* edit) const {
+    const ShownPath& p = Shown(edit);
+    const QString typed = edit->text().trimmed();
+    if (typed == p.shown.trimmed()) return p.stored;
+    // A typed host path is stored as a chosen one is: in Windows form.
+    const std::string path = typed.toStdString();
+    return !path.empty() && path[0] == '/' ? HostToWindows(path) : path;
+}
+
 void ProjectControls::rbAusgabedateiExeClick() {
-    edAusgabedatei->setText(Q(WithOutputExtension(S(edAusgabedatei), ChosenOutputKind())));
+    // A path that has the type's extension already stays as it is stored.
+    const std::string path = StoredPath(edAusgabedatei);
+    const std::string wanted = WithOutputExtension(path, ChosenOutputKind());
+    if (UpperAscii(wanted) != UpperAscii(Trim(path))) ShowPath(edAusgabedatei, wanted);
 }
 
 // ---- browse handlers ----
 
-void ProjectControls::LeaveEdit(QLineEdit* edit, QWidget* next) {
-    if (edit->hasFocus()) next->setFocus(Qt::TabFocusReason);
-}
-
 void ProjectControls::sbStartdateiBrowseClick() {
-    LeaveEdit(edStartdatei, sbStartdateiBrowse);
-    const auto name = dialogs_.OpenFile(owner_, StartFileFilter(texts_), Trim(S(edStartdatei)));
+    const auto name = dialogs_.OpenFile(owner_, StartFileFilter(texts_), StoredPath(edStartdatei));
     if (!name || !IsStartPageName(*name)) return;
-    edStartdatei->setText(Q(Trim(*name)));
+    ShowPath(edStartdatei, Trim(*name));
     // The wizard fills the output path when its page is left instead.
     if (kind_ == Kind::Options && Trim(S(edAusgabedatei)).empty()) {
-        edAusgabedatei->setText(Q(WithoutExtension(*name)));
+        ShowPath(edAusgabedatei, WithoutExtension(*name));
         rbAusgabedateiExeClick();
     }
 }
 
 void ProjectControls::sbAusgabedateiBrowseClick() {
-    LeaveEdit(edAusgabedatei, sbAusgabedateiBrowse);
-    // The output need not exist yet: a name in an existing folder.
+    // The output need not exist yet, but its folder must: a name elsewhere is refused at once.
     const auto name = dialogs_.SaveFile(owner_, OutputFileFilter(texts_, ChosenOutputKind()),
-                                        Trim(S(edAusgabedatei)));
+                                        StoredPath(edAusgabedatei));
     if (!name) return;
-    edAusgabedatei->setText(Q(Trim(*name)));
+    EditorInput chosen;
+    chosen.outputFile = Trim(*name);
+    if (auto failed = FailedOutputCheck(chosen, fs_)) {
+        messages_.Show(
+            texts_.Text(kind_ == Kind::Options ? TextId::ProjectOptions : TextId::ProjectWizard),
+            texts_.Text(failed->textId), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    ShowPath(edAusgabedatei, Trim(*name));
     rbAusgabedateiExeClick();
 }
 
 void ProjectControls::sbLeistenBrandmarkeBrowseClick() {
-    LeaveEdit(edLeistenBrandmarke, sbLeistenBrandmarkeBrowse);
     const auto name =
-        dialogs_.OpenFile(owner_, BrandMarkFilter(texts_), Trim(S(edLeistenBrandmarke)));
+        dialogs_.OpenFile(owner_, BrandMarkFilter(texts_), StoredPath(edLeistenBrandmarke));
     if (!name || !IsBrandMarkImageName(*name)) return;
-    edLeistenBrandmarke->setText(Q(Trim(*name)));
+    ShowPath(edLeistenBrandmarke, Trim(*name));
     if (onShowBrandMark) onShowBrandMark(Trim(*name));
-}
-
-bool ProjectControls::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Entered by the author (click or Tab), not by a window becoming active.
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-            reason == Qt::BacktabFocusReason) {
-            void (ProjectControls::*handler)() =
-                watched == edStartdatei     ? &ProjectControls::sbStartdateiBrowseClick
-                : watched == edAusgabedatei ? &ProjectControls::sbAusgabedateiBrowseClick
-                                            : &ProjectControls::sbLeistenBrandmarkeBrowseClick;
-            // After the event: a file dialog must not open inside the focus change.
-            QTimer::singleShot(0, this, handler);
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace quobel

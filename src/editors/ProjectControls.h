@@ -24,6 +24,7 @@ namespace quobel {
 
 class FileDialogs;
 class FileSystem;
+class Messages;
 class Texts;
 struct ProjectSettings;
 
@@ -32,7 +33,8 @@ class ProjectControls : public QObject {
   public:
     enum class Kind { Options, Wizard };
     // The widgets are created as children of owner; the window lays them out.
-    ProjectControls(QWidget* owner, Kind kind, const Texts& texts, FileDialogs& dialogs);
+    ProjectControls(QWidget* owner, Kind kind, const Texts& texts, FileDialogs& dialogs,
+                    FileSystem& fs, Messages& messages);
 
     void InitSprache();
     void SettingsToControls(const ProjectSettings& s);
@@ -95,18 +97,26 @@ class ProjectControls : public QObject {
     QLabel* lblVolltextsucheErgebnisframe;
     QLineEdit* edVolltextsucheErgebnisframe;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A path as the project stores it: what was loaded or chosen while the edit still shows
+    // it, else what the author typed (a host path in Windows form, like a chosen one).
+    std::string StoredPath(const QLineEdit* edit) const;
+    // Shows a stored path in the host's form and remembers the stored form.
+    void ShowPath(QLineEdit* edit, const std::string& stored);
 
   private:
-    // Moves the focus off a path edit before its file dialog opens, so that coming back
-    // from the dialog does not enter the edit (and open the dialog) again.
-    void LeaveEdit(QLineEdit* edit, QWidget* next);
+    struct ShownPath {
+        std::string stored;
+        QString shown;
+    };
+    ShownPath& Shown(const QLineEdit* edit) const;
 
     QWidget* owner_;
     Kind kind_;
     const Texts& texts_;
     FileDialogs& dialogs_;
+    FileSystem& fs_;
+    Messages& messages_;
+    mutable ShownPath start_, output_, brandMark_;
 };
 
 }  // namespace quobel

@@ -2,6 +2,7 @@
 #include "editors/TfrmDateityp.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 
 #include "editors/FileTypeList.h"
+#include "editors/FixedDialog.h"
 #include "model/Texts.h"
 
 namespace quobel {
@@ -24,6 +26,7 @@ int TitleBarWidth(const QString& title) {
 TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), texts_(texts) {
     setObjectName("frmDateityp");
+    KeepFromMinimising(this);
     setFixedSize(218, 114);
     QFont font("Arial");
     font.setPixelSize(11);
@@ -35,12 +38,14 @@ TfrmDateityp::TfrmDateityp(const Texts& texts, QWidget* parent)
     edDateityp->setObjectName("edDateityp");
     edDateityp->setGeometry(16, 34, 186, 22);
     edDateityp->setMaxLength(5);
-    sbAbbruch = new QPushButton(this);
-    sbAbbruch->setObjectName("sbAbbruch");
-    sbAbbruch->setGeometry(16, 76, 88, 24);
-    sbOK = new QPushButton(this);
+    // The platform's order of OK and Cancel.
+    bbButtons = new QDialogButtonBox(this);
+    bbButtons->setObjectName("bbButtons");
+    sbOK = bbButtons->addButton(QString(), QDialogButtonBox::AcceptRole);
     sbOK->setObjectName("sbOK");
-    sbOK->setGeometry(114, 76, 88, 24);
+    sbAbbruch = bbButtons->addButton(QString(), QDialogButtonBox::RejectRole);
+    sbAbbruch->setObjectName("sbAbbruch");
+    for (QPushButton* b : {sbAbbruch, sbOK}) b->setFixedSize(88, 24);
     sbOK->setEnabled(false);
     for (QPushButton* b : {sbAbbruch, sbOK}) b->setAutoDefault(false);
     connect(sbOK, &QPushButton::clicked, this, [this] { sbOKClick(); });
@@ -58,8 +63,7 @@ void TfrmDateityp::InitSprache() {
     setFixedSize(width, 114);
     lblDateiendung->setGeometry(16, 14, width - 32, 16);
     edDateityp->setGeometry(16, 34, width - 32, 22);
-    sbAbbruch->setGeometry(width - 202, 76, 88, 24);
-    sbOK->setGeometry(width - 104, 76, 88, 24);
+    bbButtons->setGeometry(16, 76, width - 32, 24);
     lblDateiendung->setText(QString::fromStdString(texts_.Text(TextId::AddFileExtension) + ":"));
     sbAbbruch->setText(QString::fromStdString(texts_.Text(TextId::Cancel)));
     sbOK->setText(QString::fromStdString(texts_.Text(TextId::Ok)));

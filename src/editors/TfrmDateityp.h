@@ -4,6 +4,7 @@
 #pragma once
 #include <QDialog>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ class TfrmDateityp : public QDialog {
     QLineEdit* edDateityp;
     QPushButton* sbAbbruch;
     QPushButton* sbOK;
+    QDialogButtonBox* bbButtons;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 
+#include "editors/FixedDialog.h"
 #include "model/Texts.h"
 #include "platform/Strings.h"
 
@@ -28,6 +29,7 @@ TfrmInfo::TfrmInfo(const Texts& texts, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       texts_(texts) {
     setObjectName("frmInfo");
+    KeepFromMinimising(this);
     setFixedSize(449, 352);
     pcInfo = new QTabWidget(this);
     pcInfo->setObjectName("pcInfo");

@@ -1,12 +1,14 @@
 // The new-project dialog (see TfrmNeuesProjekt.h).
 #include "editors/TfrmNeuesProjekt.h"
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "editors/FixedDialog.h"
 #include "model/Texts.h"
 
 namespace quobel {
@@ -17,6 +19,7 @@ TfrmNeuesProjekt::TfrmNeuesProjekt(const Texts& texts, NewProjectActions actions
       texts_(texts),
       actions_(std::move(actions)) {
     setObjectName("frmNeuesProjekt");
+    KeepFromMinimising(this);
     setFixedSize(298, 161);
     gbNeuesProjekt = new QGroupBox(this);
     gbNeuesProjekt->setObjectName("gbNeuesProjekt");
@@ -31,12 +34,15 @@ TfrmNeuesProjekt::TfrmNeuesProjekt(const Texts& texts, NewProjectActions actions
     rbNeuesProjektLeereVorlage = new QRadioButton(gbNeuesProjekt);
     rbNeuesProjektLeereVorlage->setObjectName("rbNeuesProjektLeereVorlage");
     rbNeuesProjektLeereVorlage->setGeometry(32, 76, 234, 20);
-    sbOK = new QPushButton(this);
+    // The platform's order of OK and Cancel.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setObjectName("bbButtons");
+    buttons->setGeometry(8, 129, 282, 25);
+    sbOK = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     sbOK->setObjectName("sbOK");
-    sbOK->setGeometry(104, 129, 90, 25);
-    sbAbbruch = new QPushButton(this);
+    sbAbbruch = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     sbAbbruch->setObjectName("sbAbbruch");
-    sbAbbruch->setGeometry(200, 129, 90, 25);
+    for (QPushButton* b : {sbOK, sbAbbruch}) b->setFixedSize(90, 25);
     // Enter and Escape are this dialog's own keys (below), not the default-button machinery.
     sbOK->setAutoDefault(false);
     sbAbbruch->setAutoDefault(false);

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include "app/ShowHelp.h"
 #include "editors/FileTypeIcon.h"
 #include "editors/FileTypeList.h"
+#include "editors/FixedDialog.h"
 #include "editors/ProjectControls.h"
 #include "editors/TfrmDateityp.h"
 #include "html/HtmlView.h"
@@ -62,22 +64,28 @@ TfrmProjektOptionen::TfrmProjektOptionen(ProjectSettings& settings, AppServices&
                                          const Texts& texts, QWidget* parent)
     : QDialog(parent), settings_(settings), svc_(services), texts_(texts) {
     setObjectName("frmProjektOptionen");
+    KeepFromMinimising(this);
     QFont font("Arial");
     font.setPixelSize(11);
     setFont(font);
-    controls_ = new ProjectControls(this, ProjectControls::Kind::Options, texts_, svc_.dialogs);
-    controls_->onShowBrandMark = [this](const std::string& path) { ShowBrandMarkPreview(path); };
-
+    // Made before the controls: Tab reaches the tab bar before the page's controls.
     pcProjektOptionen = new QTabWidget(this);
     pcProjektOptionen->setObjectName("pcProjektOptionen");
+    controls_ = new ProjectControls(this, ProjectControls::Kind::Options, texts_, svc_.dialogs,
+                                    svc_.fs, svc_.messages);
+    controls_->onShowBrandMark = [this](const std::string& path) { ShowBrandMarkPreview(path); };
+
     BuildStartTab();
     BuildWindowTab();
     BuildRestrictionsTab();
     BuildFileTypesTab();
-    sbAbbruch = new QPushButton(this);
-    sbAbbruch->setObjectName("sbAbbruch");
-    sbOK = new QPushButton(this);
+    // The platform's order of OK and Cancel.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setObjectName("bbButtons");
+    sbOK = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     sbOK->setObjectName("sbOK");
+    sbAbbruch = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    sbAbbruch->setObjectName("sbAbbruch");
     for (QPushButton* b : {sbAbbruch, sbOK}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(88);
@@ -87,11 +95,7 @@ TfrmProjektOptionen::TfrmProjektOptionen(ProjectSettings& settings, AppServices&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(pcProjektOptionen);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(sbAbbruch);
-    buttons->addWidget(sbOK);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setFixedSize(425, 339);
 
     InitSprache();
@@ -453,7 +457,17 @@ bool TfrmProjektOptionen::eventFilter(QObject* watched, QEvent* event) {
     // Keys of this window only; an open drop-down list keeps its own.
     if (event->type() != QEvent::KeyPress || !widget || widget->window() != this)
         return QDialog::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs wherever the focus is, on OK as well.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        (key->modifiers() & Qt::ControlModifier)) {
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        const int count = pcProjektOptionen->count();
+        pcProjektOptionen->setCurrentIndex(
+            (pcProjektOptionen->currentIndex() + (back ? -1 : 1) + count) % count);
+        return true;
+    }
+    switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             sbOKClick();

@@ -15,6 +15,7 @@
 
 #include "app/ShowHelp.h"
 #include "editors/EditorRules.h"
+#include "editors/FixedDialog.h"
 #include "editors/ProjectControls.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
@@ -50,11 +51,13 @@ TfrmWizard::TfrmWizard(ProjectSettings& settings, AppServices& services, const T
                        WizardHost host, QWidget* parent)
     : QDialog(parent), settings_(settings), svc_(services), texts_(texts), host_(std::move(host)) {
     setObjectName("frmWizard");
+    KeepFromMinimising(this);
     QFont font("Arial");
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(466, 280);
-    controls_ = new ProjectControls(this, ProjectControls::Kind::Wizard, texts_, svc_.dialogs);
+    controls_ = new ProjectControls(this, ProjectControls::Kind::Wizard, texts_, svc_.dialogs,
+                                    svc_.fs, svc_.messages);
     BuildPages();
 
     pnlLinie = new QFrame(this);
@@ -293,10 +296,10 @@ void TfrmWizard::btnVorwaertsClick() {
         return;
     }
     if (currentPage_ == 2) {
-        const std::string start = Trim(c.edStartdatei->text().toStdString());
+        const std::string start = c.StoredPath(c.edStartdatei);
         if (host_.previewStartFile) host_.previewStartFile(start);
         if (Trim(c.edAusgabedatei->text().toStdString()).empty()) {
-            c.edAusgabedatei->setText(QString::fromStdString(WithoutExtension(start)));
+            c.ShowPath(c.edAusgabedatei, WithoutExtension(start));
             c.rbAusgabedateiExeClick();
         }
     }

@@ -2,10 +2,12 @@
 // real clicks and keys: both choices, Enter / Escape / F1, the save question before a new
 // project replaces an unsaved one, and the about box's product line in both languages.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -13,8 +15,11 @@
 
 #include "GuiTestSupport.h"
 #include "GuiTests.h"
+#include "editors/TfrmDateityp.h"
 #include "editors/TfrmInfo.h"
 #include "editors/TfrmNeuesProjekt.h"
+#include "editors/TfrmProjektOptionen.h"
+#include "model/ProjectSettings.h"
 #include "model/Texts.h"
 #include "platform/Paths.h"
 
@@ -75,6 +80,32 @@ QString States(TfrmHaupt& w) {
 class DialogsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // OK and Cancel stand in the platform's order in every editor dialog.
+    void buttonOrder() {
+        GuiWorld world;
+        const Texts texts(kEnglish);
+        ProjectSettings settings;
+        ResetToNewProject(settings, world.services.programFolder, kEnglish);
+        TfrmProjektOptionen options(settings, world.services, texts);
+        TfrmNeuesProjekt newProject(texts, {});
+        TfrmDateityp entry(texts);
+        const int layout = QApplication::style()->styleHint(QStyle::SH_DialogButtonLayout);
+        const bool okFirst =
+            layout == QDialogButtonBox::WinLayout || layout == QDialogButtonBox::KdeLayout;
+        for (QDialog* d : std::initializer_list<QDialog*>{&options, &newProject, &entry}) {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            auto* ok = d->findChild<QPushButton*>("sbOK");
+            auto* cancel = d->findChild<QPushButton*>("sbAbbruch");
+            QVERIFY(ok && cancel);
+            const int okX = ok->mapTo(d, QPoint(0, 0)).x();
+            const int cancelX = cancel->mapTo(d, QPoint(0, 0)).x();
+            QVERIFY2((okX < cancelX) == okFirst, qPrintable(d->objectName()));
+            QCOMPARE(ok->mapTo(d, QPoint(0, 0)).y(), cancel->mapTo(d, QPoint(0, 0)).y());
+            d->hide();
+        }
+    }
+
     // The new-project dialog, as the author answers it.
     void newProjectDialog_data() {
         QTest::addColumn<QString>("steps");  // what the author does in the dialog

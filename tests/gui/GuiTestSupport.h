@@ -42,6 +42,8 @@ struct GuiWorld {
                       std::unique_ptr<HostFileSystem> files = nullptr);
     // A host path below the world's folder, in Windows form.
     std::string Win(const std::string& relative) const;
+    // The same path as the host names it, as the windows show it.
+    std::string Host(const std::string& relative) const { return dir.path() + "/" + relative; }
     std::string Write(const std::string& relative, const std::string& data) const {
         return dir.Write(relative, data);
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -33,6 +34,7 @@ struct OptionsWorld {
     OptionsWorld() {
         ResetToNewProject(settings, world.services.programFolder, kEnglish);
         start = HostToWindows(world.Write("site/index.htm", "<p>start</p>"));
+        world.Write("out/.keep", "");
         world.Write("program/qbkview", "reader");
         world.Write("program/HELP.QBK", "help");
     }
@@ -263,48 +265,178 @@ class OptionsDialogTest : public QObject {
         // A start page chosen while the output path is empty fills it, with the type's extension.
         o.world.dialogs.choices = {o.start};
         Click(c.sbStartdateiBrowse);
-        QCOMPARE(c.edStartdatei->text().toStdString(), o.start);
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("site/index.exe"));
+        QCOMPARE(c.edStartdatei->text().toStdString(), o.world.Host("site/index.htm"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("site/index.exe"));
         QCOMPARE(o.world.dialogs.filters.back(),
                  std::string("HTML-Files (*.htm; *.html)|*.HTM;*.HTML"));
         // Switching the type rewrites only the extension, and back.
         Click(c.rbAusgabedateiQbk);
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("site/index.qbk"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("site/index.qbk"));
         Click(c.rbAusgabedateiExe);
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("site/index.exe"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("site/index.exe"));
         // A second start page leaves a filled output path alone; a non-page is dropped.
         const std::string other = HostToWindows(o.world.Write("site/other.HTML", "<p>"));
         o.world.dialogs.choices = {other, o.world.Win("site/notes.txt")};
         Click(c.sbStartdateiBrowse);
         Click(c.sbStartdateiBrowse);
-        QCOMPARE(c.edStartdatei->text().toStdString(), other);
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("site/index.exe"));
+        QCOMPARE(c.edStartdatei->text().toStdString(), o.world.Host("site/other.HTML"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("site/index.exe"));
         // The output browse starts from the path and gets the type's extension.
         Click(c.rbAusgabedateiQbk);
         o.world.dialogs.choices = {o.world.Win("out/book.v1.exe")};
         Click(c.sbAusgabedateiBrowse);
         QCOMPARE(o.world.dialogs.filters.back(), std::string("Qbk-Files (*.qbk)|*.qbk"));
         QCOMPARE(o.world.dialogs.initialNames.back(), o.world.Win("site/index.qbk"));
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/book.v1.qbk"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("out/book.v1.qbk"));
         // The web book: its button gives .html, and the browse offers HTML files.
         Click(Find<QRadioButton>(&d, "rbAusgabedateiHtml"));
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/book.v1.html"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("out/book.v1.html"));
         o.world.dialogs.choices = {o.world.Win("out/web.htm")};
         Click(c.sbAusgabedateiBrowse);
         QCOMPARE(o.world.dialogs.filters.back(), std::string("HTML-Files (*.html)|*.html"));
         QCOMPARE(o.world.dialogs.initialNames.back(), o.world.Win("out/book.v1.html"));
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Win("out/web.html"));
-        // Entering a path edit opens its browse; cancelling it changes nothing and the
-        // focus has moved on, so the dialog does not open again.
-        const size_t asked = o.world.dialogs.filters.size();
-        ClickTab(d.pcProjektOptionen, 1);
-        QTest::mouseClick(c.edLeistenBrandmarke, Qt::LeftButton);
-        QVERIFY(WaitFor([&] { return o.world.dialogs.filters.size() == asked + 1; }));
-        QCOMPARE(o.world.dialogs.filters.back(),
-                 std::string("Image files (*.gif; *.jpg; *.jpeg; *.bmp)|*.gif;*.jpg;*.jpeg;*.bmp"));
-        QVERIFY(!c.edLeistenBrandmarke->hasFocus());
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("out/web.html"));
+        Click(d.sbOK);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(o.settings.OutputFile, o.world.Win("out/web.html"));
+    }
+
+    // The path edits take typed and pasted paths (a click into one opens no file dialog), and
+    // OK checks a typed path as it checks a chosen one, on the path's tab.
+    void typedPaths_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("path");  // below the world's folder, as the host names it
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<int>("message");  // 0 = OK takes it
+        QTest::addColumn<int>("tab");
+        QTest::newRow("start page typed") << "edStartdatei"
+                                          << "site/other.htm" << false << 0 << 0;
+        QTest::newRow("start page pasted") << "edStartdatei"
+                                           << "site/other.htm" << true << 0 << 0;
+        QTest::newRow("missing start page") << "edStartdatei"
+                                            << "site/gone.htm" << false << 20 << 0;
+        QTest::newRow("start file not a page") << "edStartdatei"
+                                               << "site/notes.txt" << true << 253 << 0;
+        QTest::newRow("output in an existing folder") << "edAusgabedatei"
+                                                      << "out/typed.exe" << false << 0 << 0;
+        QTest::newRow("output in a missing folder") << "edAusgabedatei"
+                                                    << "nofolder/book.exe" << true << 252 << 0;
+        QTest::newRow("brand mark pasted") << "edLeistenBrandmarke"
+                                           << "marks/m.gif" << true << 0 << 1;
+        QTest::newRow("missing brand mark") << "edLeistenBrandmarke"
+                                            << "marks/gone.gif" << false << 19 << 1;
+        QTest::newRow("brand mark not an image") << "edLeistenBrandmarke"
+                                                 << "site/notes.txt" << false << 254 << 1;
+    }
+    void typedPaths() {
+        QFETCH(QString, edit);
+        QFETCH(QString, path);
+        QFETCH(bool, paste);
+        QFETCH(int, message);
+        QFETCH(int, tab);
+        OptionsWorld o;
+        o.world.Write("site/other.htm", "<p>");
+        o.world.Write("site/notes.txt", "notes");
+        o.world.Write("marks/m.gif", "GIF89a");
+        o.settings.StartFile = o.start;
+        o.settings.OutputFile = o.world.Win("out/o.exe");
+        o.settings.BrandMarkFile = o.world.Win("marks/m.gif");
+        const ProjectSettings before = o.settings;
+        TfrmProjektOptionen& d = o.Open();
+        auto* e = Find<QLineEdit>(&d, qPrintable(edit));
+        ClickTabOf(d.pcProjektOptionen, e);
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = QString::fromStdString(o.world.Host(path.toStdString()));
+        if (paste) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(e, typed);
+        }
         QTest::qWait(50);
-        QCOMPARE(o.world.dialogs.filters.size(), asked + 1);
+        QVERIFY(o.world.dialogs.filters.empty());  // no file dialog came up
+        QVERIFY(e->hasFocus());
+        QCOMPARE(e->text(), typed);
+        ClickTab(d.pcProjektOptionen, 3);
+        Click(d.sbOK);
+        if (message == 0) {
+            QVERIFY(o.world.messages.calls.empty());
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            const std::string stored = o.world.Win(path.toStdString());
+            QCOMPARE(edit == "edStartdatei"     ? o.settings.StartFile
+                     : edit == "edAusgabedatei" ? o.settings.OutputFile
+                                                : o.settings.BrandMarkFile,
+                     stored);
+            return;
+        }
+        QCOMPARE(o.MessageTexts(),
+                 QStringList{QString::fromStdString("Project options|" + o.texts.Text(message))});
+        QCOMPARE(d.pcProjektOptionen->currentIndex(), tab);
+        QVERIFY(d.isVisible());
+        QCOMPARE(ComposeProjectFile(o.settings), ComposeProjectFile(before));
+    }
+
+    // Tab walks through the path edits from the dialog's starting focus without a file dialog.
+    void tabbingOpensNoDialog() {
+        OptionsWorld o;
+        TfrmProjektOptionen& d = o.Open();
+        QSet<QString> visited;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::qWait(10);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QVERIFY(visited.contains("edStartdatei"));
+        QVERIFY(visited.contains("edAusgabedatei"));
+        QVERIFY(o.world.dialogs.filters.empty());
+        QVERIFY(d.isActiveWindow());
+    }
+
+    // The output browse refuses a name whose folder does not exist, at once; the path stays.
+    void outputBrowseRefusesMissingFolder() {
+        OptionsWorld o;
+        o.settings.StartFile = o.start;
+        o.settings.OutputFile = o.world.Win("out/o.exe");
+        TfrmProjektOptionen& d = o.Open();
+        ProjectControls& c = d.Controls();
+        o.world.dialogs.choices = {o.world.Win("nofolder/book.exe")};
+        Click(c.sbAusgabedateiBrowse);
+        QCOMPARE(o.MessageTexts(),
+                 QStringList{"Project options|The folder of this output file doesn't exist.\n"
+                             "Please choose a file in an existing folder."});
+        QCOMPARE(o.world.messages.calls[0].icon, MessageIcon::Warning);
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("out/o.exe"));
+        o.world.messages.calls.clear();
+        Click(d.sbOK);
+        QVERIFY(o.world.messages.calls.empty());
+        QCOMPARE(o.settings.OutputFile, o.world.Win("out/o.exe"));
+    }
+
+    // The path edits show host paths; a path the author leaves alone is stored as it was
+    // (here in capitals, which the host's names are not), a changed one as chosen.
+    void hostPathsShownStoredFormsKept() {
+        OptionsWorld o;
+        o.world.Write("marks/m.gif", "GIF89a");
+        const std::string start = o.world.Win("SITE/INDEX.HTM");
+        const std::string output = o.world.Win("OUT/BOOK.EXE");
+        const std::string mark = o.world.Win("MARKS/M.GIF");
+        o.settings.StartFile = start;
+        o.settings.OutputFile = output;
+        o.settings.OutputType = "0";
+        o.settings.BrandMarkFile = mark;
+        TfrmProjektOptionen& d = o.Open();
+        ProjectControls& c = d.Controls();
+        QCOMPARE(c.edStartdatei->text().toStdString(), o.world.Host("site/index.htm"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), o.world.Host("out/BOOK.EXE"));
+        QCOMPARE(c.edLeistenBrandmarke->text().toStdString(), o.world.Host("marks/m.gif"));
+        for (QLineEdit* e : {c.edStartdatei, c.edAusgabedatei, c.edLeistenBrandmarke})
+            QVERIFY2(!e->text().contains('\\') && !e->text().contains(':'), qPrintable(e->text()));
+        Click(d.sbOK);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(o.settings.StartFile, start);
+        QCOMPARE(o.settings.OutputFile, output);
+        QCOMPARE(o.settings.BrandMarkFile, mark);
     }
 
     // The stored type checks its button and sets the path's extension; a click on another
@@ -353,7 +485,8 @@ class OptionsDialogTest : public QObject {
         for (const char* name : {"rbAusgabedateiExe", "rbAusgabedateiQbk", "rbAusgabedateiHtml"})
             QCOMPARE(Find<QRadioButton>(&d, name)->isChecked(), checked == name);
         const std::string output = o.world.Win("out/" + outputName.toStdString());
-        QCOMPARE(Find<QLineEdit>(&d, "edAusgabedatei")->text().toStdString(), output);
+        QCOMPARE(Find<QLineEdit>(&d, "edAusgabedatei")->text().toStdString(),
+                 o.world.Host("out/" + outputName.toStdString()));
         Click(d.sbOK);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QString::fromStdString(s.OutputType.str()), written);
@@ -436,6 +569,33 @@ class OptionsDialogTest : public QObject {
         }
     }
 
+    // Ctrl+Tab turns the tabs also from OK, where the dialog starts; Tab reaches the tab bar
+    // before the page's controls.
+    void keyboardTabs() {
+        OptionsWorld o;
+        TfrmProjektOptionen& d = o.Open();
+        QVERIFY(d.sbOK->hasFocus());
+        QTest::keyClick(d.sbOK, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(d.pcProjektOptionen->currentIndex(), 1);
+        QVERIFY(d.sbOK->hasFocus());
+        QTest::keyClick(d.sbOK, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(d.sbOK, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(d.pcProjektOptionen->currentIndex(), 3);  // round from the first to the last
+        QTest::keyClick(d.sbOK, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(d.pcProjektOptionen->currentIndex(), 0);
+        // Past the buttons (Cancel may follow OK), the chain starts again at the tab bar.
+        QStringList order;
+        while (order.size() < 4) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            if (order.isEmpty() && (f == d.sbOK || f == d.sbAbbruch)) continue;
+            order << (f == d.pcProjektOptionen->tabBar() ? QString("tab bar") : f->objectName());
+        }
+        QCOMPARE(order,
+                 (QStringList{"tab bar", "edStartdatei", "sbStartdateiBrowse", "edAusgabedatei"}));
+        QVERIFY(o.world.dialogs.filters.empty());
+    }
+
     void brandMarkPreview() {
         OptionsWorld o;
         QImage mark(40, 25, QImage::Format_RGB32);
@@ -466,7 +626,8 @@ class OptionsDialogTest : public QObject {
                           QPoint(20, 12));
         QVERIFY(WaitFor([&] { return o.world.dialogs.choices.empty(); }));
         QCOMPARE(o.world.dialogs.initialNames.back(), path);
-        QCOMPARE(d.Controls().edLeistenBrandmarke->text().toStdString(), path);
+        QCOMPARE(d.Controls().edLeistenBrandmarke->text().toStdString(),
+                 o.world.Host("marks/mark.bmp"));
     }
 
     void germanCaptions() {
@@ -606,7 +767,10 @@ class OptionsDialogTest : public QObject {
             QVERIFY2(entry.width() >= title + 150,
                      qPrintable(QString("%1 < %2").arg(entry.width()).arg(title)));
             QCOMPARE(entry.edDateityp->geometry().right(), entry.width() - 17);
-            QCOMPARE(entry.sbOK->geometry().right(), entry.width() - 17);
+            const QRect buttons(entry.sbOK->mapTo(&entry, QPoint(0, 0)), entry.sbOK->size());
+            const QRect cancel(entry.sbAbbruch->mapTo(&entry, QPoint(0, 0)),
+                               entry.sbAbbruch->size());
+            QCOMPARE(std::max(buttons.right(), cancel.right()), entry.width() - 17);
         }
     }
 

@@ -1,6 +1,7 @@
 // The windows under a real window manager, where stacking and focus are the manager's:
 // after the overwrite question the build window is on top with the focus, and a key
-// pressed on the X server reaches it. Runs under X (tests/gui/under_openbox.sh starts Xvfb
+// pressed on the X server reaches it; a minimised modal dialog comes back at once with the
+// main window. Runs under X (tests/gui/under_openbox.sh starts Xvfb
 // and openbox); on the offscreen platform there is no stacking to test, and it skips.
 #include <QApplication>
 #include <QMessageBox>
@@ -40,6 +41,15 @@ QList<WId> Stacking() {
 
 bool XKey(const QString& key) {
     return QProcess::execute("xdotool", {"key", key}) == 0;
+}
+
+// Whether the manager shows the window (it is not minimised, by it or by Qt).
+bool ShownByManager(QWidget* w) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(w->winId()), "_NET_WM_STATE"});
+    if (!xprop.waitForFinished(5000)) return false;
+    return !w->isMinimized() &&
+           !QString::fromLocal8Bit(xprop.readAllStandardOutput()).contains("_NET_WM_STATE_HIDDEN");
 }
 
 }  // namespace
@@ -113,6 +123,52 @@ class WindowManagerTest : public QObject {
         QVERIFY2(WaitFor([&] { return !w.BuildWindow() || !w.BuildWindow()->isVisible(); }, 5000),
                  "Esc did not reach the build window");
         QVERIFY(WaitFor([&] { return w.isEnabled(); }, 2000));
+    }
+
+    // The manager offers minimise for every dialog, and minimising a modal one hides the main
+    // window with it, leaving nothing to answer the dialog. The minimise is undone at once.
+    void minimisedModalDialogComesBack_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("new project") << "sbNeu";
+        QTest::newRow("options") << "sbOptionen";
+    }
+    void minimisedModalDialogComesBack() {
+        QFETCH(QString, button);
+        GuiWorld world;
+        const std::string index = HostToWindows(world.Write("site/index.htm", "<p>x</p>"));
+        world.Write("out/.keep", "");
+        const std::string project =
+            HostToWindows(world.WriteProject("p/site.qbp", index, world.Win("out/site.qbk")));
+        TfrmHaupt w(world.services);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w, 10000));
+        world.dialogs.choices = {project};
+        QTest::mouseClick(w.findChild<QWidget*>("sbOeffnen"), Qt::LeftButton);
+        QVERIFY(w.sbOptionen->isEnabled());
+
+        bool minimised = false, back = false;
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || minimised) return;
+            act.stop();
+            if (!QTest::qWaitForWindowActive(d, 5000)) return;
+            QTest::qWait(500);  // the manager has framed it
+            // As the title bar's minimise button asks for it.
+            minimised =
+                QProcess::execute("xdotool", {"windowminimize", QString::number(d->winId())}) == 0;
+            QTest::qWait(1000);
+            back = WaitFor(
+                [&] { return ShownByManager(d) && ShownByManager(&w) && d->isActiveWindow(); },
+                5000);
+            d->reject();
+        });
+        act.start(50);
+        QTest::mouseClick(w.findChild<QWidget*>(button), Qt::LeftButton);
+        act.stop();
+        QVERIFY(minimised);
+        QVERIFY2(back, "the dialog or the main window stayed minimised");
+        w.Project().Saved = true;
     }
 };
 

@@ -30,6 +30,7 @@ struct WizardWorld {
         : texts(language) {
         ResetToNewProject(settings, world.services.programFolder, kEnglish);
         start = HostToWindows(world.Write("site/index.htm", "<p>start</p>"));
+        world.Write("out/.keep", "");
         if (prepare) prepare(*this);
         WizardHost host;
         host.previewStartFile = [this](const std::string& s) { calls << "preview " + s; };
@@ -113,12 +114,12 @@ class WizardTest : public QObject {
         QVERIFY(c.edAusgabedatei->text().isEmpty());  // the wizard's browse leaves it
         z.Forward();
         QCOMPARE(z.calls, QList<std::string>{"preview " + z.start});
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Win("site/index.exe"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Host("site/index.exe"));
         // Back and on again: a filled output path stays as it is.
         Click(c.rbAusgabedateiQbk);
         Click(w.btnZurueck);
         z.Forward();
-        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Win("site/index.qbk"));
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Host("site/index.qbk"));
         z.Forward();  // page 3 -> 4
         z.Forward();  // 4 -> 5
         QCOMPARE(w.CurrentPage(), 5);
@@ -159,6 +160,61 @@ class WizardTest : public QObject {
         QCOMPARE(z.settings.StartPassword.str(), std::string("pw"));
         QCOMPARE(z.settings.FileTypes, std::string(kDefaultFileTypes));  // not the wizard's
         QVERIFY(!w.isVisible());
+    }
+
+    // Pages 2 and 3 take typed paths; Forward checks them as it checks chosen ones, and the
+    // output browse refuses a name in a missing folder at once.
+    void typedPaths() {
+        WizardWorld z;
+        TfrmWizard& w = *z.wizard;
+        ProjectControls& c = w.Controls();
+        auto messages = [&] {
+            QStringList out;
+            for (const MessageCall& m : z.world.messages.calls)
+                out << QString::fromStdString(m.caption + "|" + m.text);
+            z.world.messages.calls.clear();
+            return out;
+        };
+        z.Forward();
+        // From the starting focus, Tab enters the start edit without a file dialog.
+        for (int i = 0; i < 8 && !c.edStartdatei->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(c.edStartdatei->hasFocus());
+        QTest::keyClicks(c.edStartdatei, QString::fromStdString(z.world.Host("site/gone.htm")));
+        QTest::qWait(50);
+        QVERIFY(z.world.dialogs.filters.empty());
+        z.Forward();
+        QCOMPARE(messages(), QStringList{"Project wizard|The chosen start file doesn't exist.\n"
+                                         "Please choose a different file."});
+        QTest::keyClick(c.edStartdatei, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.edStartdatei, QString::fromStdString(z.world.Host("site/index.htm")));
+        z.Forward();
+        QCOMPARE(w.CurrentPage(), 3);
+        QCOMPARE(z.calls, QList<std::string>{"preview " + z.start});
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Host("site/index.exe"));
+        // The browse: a missing folder is refused with a message, the path stays.
+        z.world.dialogs.choices = {z.world.Win("nofolder/book.exe")};
+        Click(c.sbAusgabedateiBrowse);
+        const QStringList folderMissing{
+            "Project wizard|The folder of this output file doesn't exist.\n"
+            "Please choose a file in an existing folder."};
+        QCOMPARE(messages(), folderMissing);
+        QCOMPARE(c.edAusgabedatei->text().toStdString(), z.world.Host("site/index.exe"));
+        // Typed: Forward refuses it.
+        QTest::mouseClick(c.edAusgabedatei, Qt::LeftButton);
+        QTest::keyClick(c.edAusgabedatei, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.edAusgabedatei,
+                         QString::fromStdString(z.world.Host("nofolder/book.exe")));
+        z.Forward();
+        QCOMPARE(messages(), folderMissing);
+        QCOMPARE(w.CurrentPage(), 3);
+        QTest::keyClick(c.edAusgabedatei, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.edAusgabedatei, QString::fromStdString(z.world.Host("out/book.exe")));
+        while (w.CurrentPage() < 10) z.Forward();
+        QVERIFY(z.world.messages.calls.empty());
+        Click(w.btnVorwaerts);  // Create
+        QCOMPARE(z.settings.StartFile, z.start);
+        QCOMPARE(z.settings.OutputFile, z.world.Win("out/book.exe"));
     }
 
     // The wizard loads the stored type on page 3, where a click changes the path's extension,
@@ -205,7 +261,8 @@ class WizardTest : public QObject {
             QCOMPARE(r->isChecked(), checked == name);
         }
         const std::string output = z.world.Win("out/" + outputName.toStdString());
-        QCOMPARE(Find<QLineEdit>(page, "edAusgabedatei")->text().toStdString(), output);
+        QCOMPARE(Find<QLineEdit>(page, "edAusgabedatei")->text().toStdString(),
+                 z.world.Host("out/" + outputName.toStdString()));
         while (w.CurrentPage() < 10) z.Forward();
         QVERIFY(z.world.messages.calls.empty());
         Click(w.btnVorwaerts);  // Create
