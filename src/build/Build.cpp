@@ -126,8 +126,9 @@ BuildResult Build::BuildOutput() {
     return BuildResult::Finished;
 }
 
-// Writing the output over the start page, the brand mark or a page of the project would
-// destroy the author's own file; such a build is refused before anything is written.
+// Writing the output over the project file, the start page, the brand mark or a page of the
+// project would destroy the author's own file; such a build is refused before anything is
+// written. A project made by someone else may name itself as its output.
 bool Build::CheckOutputIsNoInput() {
     auto clashes = [&](const std::string& input) {
         std::string t = Trim(input);
@@ -136,7 +137,9 @@ bool Build::CheckOutputIsNoInput() {
         return UpperAscii(full) == outputKey_ ||
                (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
-    if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
+    if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile) &&
+        !clashes(settings_.ProjectFileName))
+        return true;
     ctx_.messages.Show("Quobel",
                        FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
                                   {ctx_.fs.DisplayPath(outputPath_)}),

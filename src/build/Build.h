@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,11 @@
 #include "model/ProjectSettings.h"
 #include "model/TextIds.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 
 namespace quobel {
 
-class FileSystem;
 class Messages;
-class OutputStream;
 class Random;
 class Texts;
 
@@ -142,6 +142,9 @@ class Build {
     void ForgetResolved(const std::string& folder);
     // The entry position of the file at path when it is packed (listed now when it is new).
     std::optional<size_t> PackedPosition(const std::string& path, std::string_view reference);
+    // path with its folder named as the crawl first reached that folder: a folder reached
+    // again through a link (a loop "a -> .") is not entered again under a new name.
+    std::string FirstFolderName(const std::string& path);
     void CheckStorableName(const std::string& key);
     // Entry packing: entries are submitted in file-list order as they become known (a page
     // once it is scanned) and appended in that order as they come back packed.
@@ -173,6 +176,10 @@ class Build {
     std::string startFolder_;
     // Upper-cased full paths of referenced files found missing, so that each is asked once.
     std::unordered_set<std::string> missing_;
+    // Folders by identity with the first name each was reached under, and the upper-cased
+    // folder names asked so far with that first name.
+    std::map<FileSystem::FolderId, std::string> folderByIdentity_;
+    std::unordered_map<std::string, std::string> folderFirstName_;
     // Values resolved in resolvedFolder_ with their replacements (without fragment); emptied
     // when a page of another folder is scanned or the table grows past a bound.
     struct TextHash {

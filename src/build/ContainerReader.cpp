@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "model/Cipher.h"
 
@@ -81,17 +80,20 @@ uint64_t ElfImageEnd(const RandomAccessFile& file, const unsigned char* h) {
     Extend(end, phoff, phentsize * phnum, size);
     Extend(end, shoff, shentsize * shnum, size);
     const uint64_t phMin = is64 ? 56 : 32, shMin = is64 ? 64 : 40;
+    // Of each table entry only its first phMin or shMin bytes are used, and only those are
+    // read, one entry at a time: a table of 65,535 entries of 65,535 bytes each (a sparse
+    // file of gigabytes) costs at most 65,535 small reads, not gigabytes of memory.
     if (phnum && phentsize >= phMin && phoff <= size && phentsize * phnum <= size - phoff) {
-        std::string table = file.Read(phoff, static_cast<size_t>(phentsize * phnum));
         for (uint64_t i = 0; i < phnum; ++i) {
-            const auto* p = reinterpret_cast<const unsigned char*>(table.data() + i * phentsize);
+            const std::string entry = file.Read(phoff + i * phentsize, phMin);
+            const auto* p = reinterpret_cast<const unsigned char*>(entry.data());
             Extend(end, get(p + (is64 ? 8 : 4), w), get(p + (is64 ? 32 : 16), w), size);
         }
     }
     if (shnum && shentsize >= shMin && shoff <= size && shentsize * shnum <= size - shoff) {
-        std::string table = file.Read(shoff, static_cast<size_t>(shentsize * shnum));
         for (uint64_t i = 0; i < shnum; ++i) {
-            const auto* p = reinterpret_cast<const unsigned char*>(table.data() + i * shentsize);
+            const std::string entry = file.Read(shoff + i * shentsize, shMin);
+            const auto* p = reinterpret_cast<const unsigned char*>(entry.data());
             const uint64_t type = get(p + 4, 4);
             if (type == 8) continue;  // SHT_NOBITS occupies no bytes in the file
             Extend(end, get(p + (is64 ? 24 : 16), w), get(p + (is64 ? 32 : 20), w), size);
@@ -155,12 +157,15 @@ ContainerReader::ContainerReader(std::shared_ptr<const RandomAccessFile> file)
     std::string problem =
         "No container header (\"" + std::string(kContainerMagic) + "\") was found";
     bool haveProblem = false, problemChecksumHeld = false;
-    std::set<uint64_t> tried;
-    auto attempt = [&](uint64_t at) {
-        if (!tried.insert(at).second) return false;
+    // The search keeps nothing per candidate: the places tried first (the start and the end
+    // of an executable image) are skipped when the scan reaches them, and a candidate's
+    // header is taken from the chunk in hand. A file made of the magic repeated costs time
+    // in proportion to its size and no memory beyond a chunk.
+    const uint64_t imageEnd = ExecutableImageEnd(*file_);
+    auto attempt = [&](uint64_t at, std::string_view inHand) {
         std::string why;
         bool held = false;
-        if (TryHeader(at, why, held)) return true;
+        if (TryHeader(at, inHand, why, held)) return true;
         if (!why.empty() && (!haveProblem || (held && !problemChecksumHeld))) {
             problem = why;
             haveProblem = true;
@@ -169,41 +174,52 @@ ContainerReader::ContainerReader(std::shared_ptr<const RandomAccessFile> file)
         return false;
     };
 
-    if (attempt(0) || attempt(ExecutableImageEnd(*file_))) {
+    if (attempt(0, {}) || (imageEnd != 0 && attempt(imageEnd, {}))) {
         ReadTable();
         return;
     }
 
-    // Anything else: every occurrence of the magic, in chunks that overlap by the magic's
-    // length so that one split across two chunks is seen.
+    // Anything else: every occurrence of the magic, in chunks that overlap by a header's
+    // length so that a header that begins in one chunk lies whole in it.
     const size_t m = kContainerMagic.size();
     std::string chunk;
     for (uint64_t pos = 0; pos + m <= size_; pos += kChunk) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk + m - 1, size_ - pos));
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>(kChunk + kHeaderSize - 1, size_ - pos));
         chunk = file_->Read(pos, n);
-        for (size_t at = chunk.find(kContainerMagic); at != std::string::npos;
-             at = chunk.find(kContainerMagic, at + 1))
-            if (at < kChunk && attempt(pos + at)) {
+        for (size_t at = chunk.find(kContainerMagic); at != std::string::npos && at < kChunk;
+             at = chunk.find(kContainerMagic, at + 1)) {
+            const uint64_t candidate = pos + at;
+            if (candidate == 0 || candidate == imageEnd) continue;  // tried above
+            const std::string_view header = at + kHeaderSize <= chunk.size()
+                                                ? std::string_view(chunk).substr(at, kHeaderSize)
+                                                : std::string_view();
+            if (attempt(candidate, header)) {
                 ReadTable();
                 return;
             }
+        }
     }
     throw ContainerError(problem);
 }
 
-bool ContainerReader::TryHeader(uint64_t at, std::string& problem, bool& checksumHeld) {
+bool ContainerReader::TryHeader(uint64_t at, std::string_view inHand, std::string& problem,
+                                bool& checksumHeld) {
     if (at > size_ || size_ - at < kHeaderSize) {
         if (at < size_ && file_->Read(at, std::min<uint64_t>(size_ - at, kContainerMagic.size())) ==
                               kContainerMagic)
             problem = "The header at offset " + Num(at) + " is cut short";
         return false;
     }
-    const std::string header = file_->Read(at, kHeaderSize);
-    const std::string_view h(header);
+    std::string read;
+    if (inHand.size() != kHeaderSize) read = file_->Read(at, kHeaderSize);
+    const std::string_view h = inHand.size() == kHeaderSize ? inHand : std::string_view(read);
     if (h.substr(0, kContainerMagic.size()) != kContainerMagic) return false;
     const std::string where = at ? " (header at offset " + Num(at) + ")" : "";
     const std::string_view block = h.substr(kSettingsBlockField, kSettingsBlockSize);
-    if (ChecksumText(block) != h.substr(kHeaderChecksumField, kChecksumWidth)) {
+    const std::string_view stored = h.substr(kHeaderChecksumField, kChecksumWidth);
+    // A stored checksum that is no checksum at all fails without the block being summed.
+    if (!IsUpperHex(stored) || ChecksumText(block) != stored) {
         problem = "The header checksum does not match" + where;
         return false;
     }

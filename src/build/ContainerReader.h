@@ -44,8 +44,6 @@ class ContainerReader {
 
     // Throws ContainerError when entry n's bytes do not match its checksum.
     void VerifyEntry(size_t n) const;
-    // Entry n's ZIP archive, its checksum verified; refused when longer than limit.
-    std::string EntryArchive(size_t n, uint64_t limit) const;
     // Unpacks entry n's one member and hands it to sink in chunks of at most 64 KiB; throws
     // ContainerError (nothing more is handed over) once it would exceed limit bytes.
     // Returns the member's size.
@@ -55,7 +53,9 @@ class ContainerReader {
     std::string ReadMember(size_t n, uint64_t limit) const;
 
   private:
-    bool TryHeader(uint64_t at, std::string& problem, bool& checksumHeld);
+    // Checks the header at offset at; inHand holds its kHeaderSize bytes when the caller
+    // has them already (else it is empty and they are read).
+    bool TryHeader(uint64_t at, std::string_view inHand, std::string& problem, bool& checksumHeld);
     void ReadTable();
 
     std::shared_ptr<const RandomAccessFile> file_;

@@ -48,6 +48,9 @@ void Build::CrawlProject(const std::string& startFile) {
     startFolder_ = ExtractFilePath(startFile);
     lists_.Clear();
     missing_.clear();
+    folderByIdentity_.clear();
+    folderFirstName_.clear();
+    FirstFolderName(startFile);  // the start folder keeps its own name
     ForgetResolved("");
     pageTexts_.clear();
     pageEntry_.clear();
@@ -170,11 +173,13 @@ std::optional<std::string> Build::ResolveValue(const std::string& pageFolder,
     return RelativePath(startFolder_, path);
 }
 
-std::optional<size_t> Build::PackedPosition(const std::string& path, std::string_view reference) {
+std::optional<size_t> Build::PackedPosition(const std::string& asWritten,
+                                            std::string_view reference) {
     const std::string ext = ReferenceExtension(reference);
     if (!InTypeList(typeList_, ext)) return std::nullopt;
     // A file is asked of the file system once: a listed file exists, a missing one is
     // remembered, so that a build costs a look-up per distinct file, not per reference.
+    const std::string path = FirstFolderName(asWritten);
     std::string key = UpperAscii(path);
     if (auto n = lists_.Find(key)) return n;
     if (missing_.count(key)) return std::nullopt;
@@ -188,6 +193,23 @@ std::optional<size_t> Build::PackedPosition(const std::string& path, std::string
     CheckStorableName(key);
     const std::string e = UpperAscii(Trim(ext));
     return lists_.Add(key, e == ".HTM" || e == ".HTML");
+}
+
+// Each distinct folder name costs one look-up of its identity; a name whose folder was
+// reached before under another name (through a link) is replaced by that first name. So a
+// loop of links ends: the names it makes all lead to folders the crawl has already named.
+std::string Build::FirstFolderName(const std::string& path) {
+    const std::string folder = ExtractFilePath(path);
+    if (folder.empty()) return path;
+    std::string key = UpperAscii(folder);
+    auto known = folderFirstName_.find(key);
+    if (known == folderFirstName_.end()) {
+        std::string first = folder;
+        if (auto id = ctx_.fs.FolderIdentity(folder))
+            first = folderByIdentity_.emplace(*id, folder).first->second;
+        known = folderFirstName_.emplace(std::move(key), std::move(first)).first;
+    }
+    return known->second + path.substr(folder.size());
 }
 
 }  // namespace quobel

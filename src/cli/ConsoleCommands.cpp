@@ -61,12 +61,40 @@ std::string Absolute(const std::string& value) {
     return host;
 }
 
+// A text from someone else's file as it may go to a terminal: control characters (which
+// could steer the terminal: C0 and DEL, and C1, which a terminal of 8-bit controls takes as
+// commands, 0x9B being CSI) and the backslash are written as escapes.
+enum class Escaping {
+    Message,  // a message: backslashes too
+    Quoted,   // a value between quotes: backslashes and quotes too
+    Path,     // a value between quotes that is a Windows path: quotes, backslashes kept
+};
+std::string Printable(std::string_view text, Escaping how = Escaping::Message) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\' && how != Escaping::Path) {
+            out += "\\\\";
+        } else if (c == '"' && how != Escaping::Message) {
+            out += "\\\"";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 int Show(const std::string& file) {
     Console c;
     ProjectSettings s;
     ResetToNewProject(s, ProgramFolder(), c.texts.Language());
     if (LoadProject(s, file, *c.fs, c.messages, c.texts) != LoadResult::Loaded) return kFailed;
-    for (const FieldInfo& f : StoredFields()) std::cout << f.name << "=\"" << f.get(s) << "\"\n";
+    // The values come from the project file, which may be someone else's.
+    for (const FieldInfo& f : StoredFields())
+        std::cout << f.name << "=\"" << Printable(f.get(s), Escaping::Path) << "\"\n";
     return kOk;
 }
 
@@ -142,12 +170,23 @@ std::string OutputHostPath(HostFileSystem& fs, const std::string& output) {
     return *host;
 }
 
+// Every book has its brand-mark slot and its start page: a table of fewer entries is no
+// book's, though its rows add up.
+void RequireBook(const ContainerReader& c) {
+    if (c.Entries().size() < 2)
+        throw ContainerError("The file table holds " + std::to_string(c.Entries().size()) +
+                             (c.Entries().size() == 1 ? " entry" : " entries") +
+                             "; a book has at least two (the brand mark and the start page)");
+}
+
 // A container opened in place: its table in memory, its members streamed one at a time
 // into the extracted files (a member may unpack to far more than the container holds).
 class ReaderSource : public EntrySource {
   public:
     explicit ReaderSource(const std::string& hostPath)
-        : reader_(std::make_shared<HostRandomAccessFile>(hostPath)) {}
+        : reader_(std::make_shared<HostRandomAccessFile>(hostPath)) {
+        RequireBook(reader_);
+    }
     const ContainerReader& reader() const { return reader_; }
     size_t Count() const override { return reader_.Entries().size(); }
     std::string Name(size_t n) const override { return reader_.Entry(n).name; }
@@ -159,47 +198,30 @@ class ReaderSource : public EntrySource {
     ContainerReader reader_;
 };
 
-// A text from someone else's file as it may go to a terminal: control characters (which
-// could steer the terminal) and the backslash are written as escapes.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 // Lists what the container holds; every entry's bytes are checked against their checksum,
 // none is unpacked.
 int List(const std::string& output) {
     auto fs = HostFileSystem::FromEnvironment();
     try {
         ContainerReader c(std::make_shared<HostRandomAccessFile>(OutputHostPath(*fs, output)));
+        RequireBook(c);
         std::cout << "Container at offset " << c.HeaderOffset() << ", table offset "
                   << c.TableOffset() << ", total size " << c.TotalSize() << "\n";
         for (auto& [name, value] : DescribeSettingsBlock(c.SettingsBlock()))
-            std::cout << name << "=\"" << Printable(value) << "\"\n";
+            std::cout << name << "=\"" << Printable(value, Escaping::Quoted) << "\"\n";
         std::cout << "Entries (number, offset, length, name, checksum):\n";
         for (size_t n = 1; n <= c.Entries().size(); ++n) {
             const ContainerEntry& e = c.Entry(n);
             c.VerifyEntry(n);
             std::printf("%5zu %12llu %10llu \"%s\" %s\n", n,
                         static_cast<unsigned long long>(e.offset),
-                        static_cast<unsigned long long>(e.length), Printable(e.name).c_str(),
-                        e.checksum.c_str());
+                        static_cast<unsigned long long>(e.length),
+                        Printable(e.name, Escaping::Quoted).c_str(), e.checksum.c_str());
         }
         return kOk;
     } catch (const std::exception& e) {
         std::cout.flush();
-        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), e.what());
+        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), Printable(e.what()).c_str());
         return kFailed;
     }
 }
@@ -215,7 +237,7 @@ int Extract(const std::string& output, const std::string& dir) {
         std::cout << source.Count() << " entries written to " << dir << "\n";
         return kOk;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), e.what());
+        std::fprintf(stderr, "quobel: %s: %s\n", output.c_str(), Printable(e.what()).c_str());
         if (int sig = signals.Signal()) return SignalExitCode(sig);
         return kFailed;
     }

@@ -139,13 +139,12 @@ class Extraction {
         names.reserve(source_.Count());
         for (size_t n = 1; n <= source_.Count(); ++n)
             names.push_back(ExtractedFileName(n, source_.Name(n)));
-        Descriptor target;
         if (exists) {
-            target.Reset(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (target.get() < 0) throw SystemError(folder_, errno);
+            target_.Reset(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (target_.get() < 0) throw SystemError(folder_, errno);
             for (const std::string& name : names) {
                 struct stat taken {};
-                if (fstatat(target.get(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+                if (fstatat(target_.get(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
                     throw std::runtime_error(folder_ + "/" + name +
                                              " already exists; nothing was written");
             }
@@ -159,9 +158,8 @@ class Extraction {
             Done();
             return;
         }
-        targetFd_ = target.get();
         for (const std::string& name : names) {
-            if (renameat2(work_.get(), name.c_str(), target.get(), name.c_str(),
+            if (renameat2(work_.get(), name.c_str(), target_.get(), name.c_str(),
                           RENAME_NOREPLACE) != 0)
                 throw SystemError("Moving " + name + " into " + folder_, errno);
             moved_.push_back(name);
@@ -199,11 +197,11 @@ class Extraction {
     // Removes what this extraction made, and nothing else: the files it created (also those
     // already moved into the target), its work folder, the parent folders it created.
     void Undo() {
-        if (targetFd_ >= 0)
-            for (const std::string& name : moved_) unlinkat(targetFd_, name.c_str(), 0);
+        if (target_.get() >= 0)
+            for (const std::string& name : moved_) unlinkat(target_.get(), name.c_str(), 0);
         if (work_.get() >= 0)
             for (const std::string& name : created_) unlinkat(work_.get(), name.c_str(), 0);
-        targetFd_ = -1;
+        target_.Reset(-1);
         created_.clear();
         moved_.clear();
         if (!workPath_.empty()) rmdir(workPath_.c_str());
@@ -213,7 +211,7 @@ class Extraction {
     }
     // The files are the user's now.
     void Done() {
-        targetFd_ = -1;
+        target_.Reset(-1);
         created_.clear();
         moved_.clear();
         workPath_.clear();
@@ -225,7 +223,9 @@ class Extraction {
     std::function<bool()> cancelled_;
     std::string workPath_;
     Descriptor work_;
-    int targetFd_ = -1;
+    // The target folder, open until the extraction is done or undone: the files moved into
+    // it are removed through it when a later step fails.
+    Descriptor target_;
     std::vector<std::string> created_, moved_, madeFolders_;
 };
 

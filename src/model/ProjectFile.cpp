@@ -106,7 +106,13 @@ LoadResult LoadProject(ProjectSettings& s, const std::string& fileName, FileSyst
     LoadResult r;
     ProjectSettings loaded = s;
     try {
-        r = ParseProjectFile(fs.ReadFile(fileName), loaded);
+        // A project file holds at most kProjectBufferSize bytes: a larger one (a sparse file
+        // of gigabytes, one that grows while read) is refused without reading more.
+        r = LoadResult::NotProject;
+        if (fs.FileSize(fileName) <= kProjectBufferSize) {
+            const std::string bytes = fs.ReadRange(fileName, 0, kProjectBufferSize + 1);
+            if (bytes.size() <= kProjectBufferSize) r = ParseProjectFile(bytes, loaded);
+        }
     } catch (const std::exception&) {
         r = LoadResult::Unreadable;
     }

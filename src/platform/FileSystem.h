@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,17 @@ class FileSystem {
 
     // True when both paths name the same existing file.
     virtual bool SameFile(std::string_view a, std::string_view b) = 0;
+    // What an existing folder is, whatever name it is reached under (on the host its device
+    // and inode, the same through every link that leads to it); nothing for what is no
+    // folder, or where the file system has no links and each name is a folder of its own.
+    struct FolderId {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator<(const FolderId& o) const {
+            return device < o.device || (device == o.device && inode < o.inode);
+        }
+    };
+    virtual std::optional<FolderId> FolderIdentity(std::string_view) { return std::nullopt; }
     // The path as a person on this host names the file, for windows and console messages
     // (never for stored forms); a path that has no such name is returned unchanged.
     virtual std::string DisplayPath(std::string_view path) { return std::string(path); }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 
 #include "platform/Errors.h"
@@ -310,26 +312,89 @@ bool HostFileSystem::DirectoryExists(std::string_view path) {
     return IsType(path, true);
 }
 
-std::string HostFileSystem::ReadFile(std::string_view path) {
-    auto host = ToHost(path);
-    if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
-    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ReadError(std::string(std::strerror(errno)) + ": " + *host);
-    std::string data;
+namespace {
+
+// The pseudo file systems that describe the machine and its processes: what their files hold
+// is private (a process's environment, the password hashes' neighbours) and their sizes say
+// nothing of what a read returns, so no file of theirs is ever read as a file of a project,
+// whatever link leads there.
+constexpr unsigned long kProcMagic = 0x9fa0;
+constexpr unsigned long kSysfsMagic = 0x62656572;
+constexpr unsigned long kDebugfsMagic = 0x64626720;
+constexpr unsigned long kDevptsMagic = 0x1cd1;
+
+bool InSystemTree(int fd, const std::string& host) {
+    struct statfs sfs {};
+    if (fstatfs(fd, &sfs) == 0) {
+        const auto type = static_cast<unsigned long>(sfs.f_type);
+        if (type == kProcMagic || type == kSysfsMagic || type == kDebugfsMagic ||
+            type == kDevptsMagic)
+            return true;
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(host.c_str(), nullptr), &std::free);
+    if (!real) return false;
+    const std::string_view r(real.get());
+    for (std::string_view tree : {"/proc", "/sys", "/dev"})
+        if (r.substr(0, tree.size()) == tree && (r.size() == tree.size() || r[tree.size()] == '/'))
+            return true;
+    return false;
+}
+
+// Opens a file to be read: a regular one only, opened without blocking (a FIFO put in a
+// page's place waits for no writer), never one of the system's trees. Its size is the one
+// it had when opened; the caller reads no more than that.
+int OpenForReading(const std::string& host, uint64_t& size) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw ReadError(std::string(std::strerror(errno)) + ": " + host);
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw ReadError(std::string(std::strerror(err)) + ": " + host);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ReadError("Not a regular file (a folder, a pipe or a device): " + host);
+    }
+    if (InSystemTree(fd, host)) {
+        ::close(fd);
+        throw ReadError("A file of the system (/proc, /sys or /dev) is never read: " + host);
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+// Reads up to n bytes at offset; fewer where the file ends.
+size_t ReadUpTo(int fd, const std::string& host, uint64_t offset, char* buf, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            throw ReadError(std::string(std::strerror(err)) + ": " + *host);
+            throw ReadError(std::string(std::strerror(err)) + ": " + host);
         }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
     }
+    return got;
+}
+
+}  // namespace
+
+std::string HostFileSystem::ReadFile(std::string_view path) {
+    auto host = ToHost(path);
+    if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
+    uint64_t size = 0;
+    int fd = OpenForReading(*host, size);
+    if (size > std::string().max_size()) {
+        ::close(fd);
+        throw ReadError("The file is too large to be read whole: " + *host);
+    }
+    // A file that grows while it is read is taken as it was when opened.
+    std::string data(static_cast<size_t>(size), '\0');
+    data.resize(ReadUpTo(fd, *host, 0, data.data(), data.size()));
     ::close(fd);
     return data;
 }
@@ -337,24 +402,21 @@ std::string HostFileSystem::ReadFile(std::string_view path) {
 std::string HostFileSystem::ReadRange(std::string_view path, uint64_t offset, size_t n) {
     auto host = ToHost(path);
     if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
-    int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ReadError(std::string(std::strerror(errno)) + ": " + *host);
-    std::string data(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, data.data() + got, n - got, static_cast<off_t>(offset + got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw ReadError(std::string(std::strerror(err)) + ": " + *host);
-        }
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
+    uint64_t size = 0;
+    int fd = OpenForReading(*host, size);
+    const size_t want =
+        offset >= size ? 0 : static_cast<size_t>(std::min<uint64_t>(n, size - offset));
+    std::string data(want, '\0');
+    data.resize(ReadUpTo(fd, *host, offset, data.data(), want));
     ::close(fd);
-    data.resize(got);
     return data;
+}
+
+std::optional<FileSystem::FolderId> HostFileSystem::FolderIdentity(std::string_view folder) {
+    auto host = ToHost(folder);
+    struct stat st {};
+    if (!host || stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 uint64_t HostFileSystem::FileSize(std::string_view path) {

@@ -117,11 +117,11 @@ std::string MemoryFileSystem::ReadFile(std::string_view path) {
 }
 
 uint64_t MemoryFileSystem::FileSize(std::string_view path) {
-    return ReadFile(path).size();
+    return MemoryFileSystem::ReadFile(path).size();
 }
 
 std::string MemoryFileSystem::ReadRange(std::string_view path, uint64_t offset, size_t n) {
-    std::string data = ReadFile(path);
+    std::string data = MemoryFileSystem::ReadFile(path);
     return offset >= data.size() ? std::string() : data.substr(static_cast<size_t>(offset), n);
 }
 

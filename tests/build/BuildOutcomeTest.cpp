@@ -196,8 +196,11 @@ TEST_P(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
 }
 
 TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
-    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM", "C:\\Web\\p7.gif",
-                             "C:\\Web\\c.htm"};
+    // The project file itself is one of them, though no page refers to it.
+    fs.AddFile("C:\\Web\\book.qbp", "the project");
+    settings.ProjectFileName = "C:\\Web\\book.qbp";
+    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM",  "C:\\Web\\p7.gif",
+                             "C:\\Web\\c.htm",     "C:\\Web\\book.qbp", "c:/WEB/Book.QBP"};
     for (const char* output : outputs) {
         messages.calls.clear();
         settings.OutputFile = output;
@@ -207,7 +210,7 @@ TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
         EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos)
             << output;
         EXPECT_EQ(fs.ReadFile(output), before) << output;
-        EXPECT_EQ(FilesIn("C:\\WEB").size(), 23u) << output;
+        EXPECT_EQ(FilesIn("C:\\WEB").size(), 24u) << output;
     }
 }
 

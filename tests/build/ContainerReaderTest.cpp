@@ -2,7 +2,12 @@
 // and on damaged copies of them: every damage gives its own ContainerError.
 #include <sys/stat.h>
 
+#include <zip.h>
+
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "build/BuildFixture.h"
 #include "build/ContainerReader.h"
@@ -21,6 +26,39 @@ class CountingFile : public MemoryRandomAccessFile {
         MemoryRandomAccessFile::ReadAt(offset, n, buf);
     }
     mutable uint64_t bytesRead = 0;
+};
+
+// Counts the largest single read, to show that a member streams.
+class CountingLargestFile : public MemoryRandomAccessFile {
+  public:
+    using MemoryRandomAccessFile::MemoryRandomAccessFile;
+    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
+        largestRead = std::max<uint64_t>(largestRead, n);
+        MemoryRandomAccessFile::ReadAt(offset, n, buf);
+    }
+    mutable uint64_t largestRead = 0;
+};
+
+// A file of any size that holds its first bytes and zeros after them (a sparse file), with
+// the largest single read and the bytes read counted.
+class SparseFile : public RandomAccessFile {
+  public:
+    SparseFile(std::string head, uint64_t size) : head_(std::move(head)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
+        if (offset > size_ || n > size_ - offset) throw ContainerError("beyond the end");
+        bytesRead += n;
+        largestRead = std::max<uint64_t>(largestRead, n);
+        std::memset(buf, 0, n);
+        if (offset < head_.size())
+            std::memcpy(buf, head_.data() + offset, std::min<uint64_t>(n, head_.size() - offset));
+    }
+    mutable uint64_t bytesRead = 0;
+    mutable uint64_t largestRead = 0;
+
+  private:
+    std::string head_;
+    uint64_t size_;
 };
 
 void PutLe(std::string& s, size_t at, uint64_t v, int bytes) {
@@ -185,6 +223,68 @@ TEST_F(ContainerReaderTest, FindsTheHeaderBehindAnExecutableWithoutReadingItWhol
     }
 }
 
+// A member is unpacked from the file a piece at a time: its archive never stands in memory
+// whole, however large the entry.
+TEST_F(ContainerReaderTest, AMemberIsStreamedWithoutReadingItsArchiveWhole) {
+    std::string noise(3u << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    fs.AddFile("C:\\Web\\index.htm", "<img src=\"noise.gif\">");
+    fs.AddFile("C:\\Web\\noise.gif", noise);
+    ASSERT_EQ(RunBuild(), BuildResult::Finished);
+    auto file = std::make_shared<CountingLargestFile>(fs.ReadFile("C:\\out\\site.qbk"));
+    ContainerReader r(file);
+    ASSERT_GT(r.Entry(3).length, noise.size());  // stored, not packed smaller
+    file->largestRead = 0;
+    std::string member;
+    r.StreamMember(3, noise.size(), [&](std::string_view piece) { member.append(piece); });
+    EXPECT_TRUE(member == noise);
+    EXPECT_LE(file->largestRead, 1u << 20);
+}
+
+// An entry's archive holds exactly one file: none, or two, are refused.
+TEST_F(ContainerReaderTest, AnArchiveOfNoneOrTwoFilesIsRefused) {
+    TempDir dir;
+    auto archive = [&](int members) {
+        const std::string path = dir.path() + "/a" + std::to_string(members) + ".zip";
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        for (int i = 0; i < members; ++i) {
+            static const char text[] = "member";
+            zip_source_t* src = zip_source_buffer(z, text, sizeof text - 1, 0);
+            zip_file_add(z, ("m" + std::to_string(i) + ".htm").c_str(), src, 0);
+        }
+        // An archive with no file at all is 22 bytes of its end record; libzip writes none.
+        if (members == 0) {
+            zip_discard(z);
+            return std::string("PK\x05\x06") + std::string(18, '\0');
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int members : {0, 2, 3}) {
+        SCOPED_TRACE(members);
+        const std::string entry = archive(members);
+        std::string rows = "402|X.HTM|" + ChecksumText(entry) + "|" +
+                           std::to_string(402 + entry.size()) + "|STOP|00000000|";
+        std::string table = ScrambleText(rows);
+        std::string crafted = qbk.substr(0, 402) + entry + table + ChecksumText(table);
+        crafted.replace(kTableOffsetField, 20,
+                        ZeroPad(402 + entry.size(), 10) + ZeroPad(crafted.size(), 10));
+        ContainerReader c = Open(crafted);
+        try {
+            c.ReadMember(1, 1000);
+            ADD_FAILURE() << "read an archive of " << members;
+        } catch (const ContainerError& e) {
+            const std::string m = e.what();
+            EXPECT_TRUE(m == "Entry 1 (X.HTM): the archive does not hold exactly one file" ||
+                        m.rfind("Entry 1 (X.HTM) is not a readable ZIP archive", 0) == 0)
+                << m;
+        }
+    }
+}
+
 TEST_F(ContainerReaderTest, DamageGivesAMessageNamingIt) {
     ContainerReader good = Open(qbk);
     const uint64_t table = good.TableOffset();
@@ -285,6 +385,44 @@ TEST_F(ContainerReaderTest, ADamagedEntryIsRefusedWhenItIsRead) {
         EXPECT_EQ(std::string(e.what()).rfind("Entry 1 is not a readable ZIP archive", 0), 0u)
             << e.what();
     }
+}
+
+// A crafted file costs memory and time in proportion to what is asked, never to what its
+// headers claim: an ELF header claiming tables of 65,535 entries of 65,535 bytes in a sparse
+// file of 5 GB, and a file of the magic repeated (every place a candidate header).
+TEST(ContainerReaderBoundsTest, CraftedHeadersCostNoMoreThanTheirBytes) {
+    for (const bool is64 : {true, false}) {
+        SCOPED_TRACE(is64 ? "ELF64" : "ELF32");
+        std::string head(64, '\0');
+        head.replace(0, 4,
+                     "\x7f"
+                     "ELF");
+        head[4] = is64 ? 2 : 1;
+        head[5] = 1;
+        PutLe(head, is64 ? 32 : 28, 64, is64 ? 8 : 4);  // program headers right after
+        PutLe(head, is64 ? 40 : 32, 64, is64 ? 8 : 4);  // and the section headers there too
+        PutLe(head, is64 ? 52 : 40, 64, 2);
+        for (size_t field :
+             {is64 ? 54u : 42u, is64 ? 56u : 44u, is64 ? 58u : 46u, is64 ? 60u : 48u})
+            PutLe(head, field, 65535, 2);
+        SparseFile file(head, 5ull << 30);
+        EXPECT_EQ(ExecutableImageEnd(file), 64u + 65535ull * 65535ull);
+        EXPECT_LE(file.largestRead, 64u);
+        EXPECT_LE(file.bytesRead, 2u * 65535u * 64u + 64u);
+    }
+
+    // 8 MiB of the magic repeated: every candidate fails, each is looked at once, and the
+    // file is read about once.
+    std::string magic;
+    while (magic.size() < (8u << 20)) magic += kContainerMagic;
+    auto file = std::make_shared<CountingFile>(magic);
+    try {
+        ContainerReader r(file);
+        ADD_FAILURE() << "opened";
+    } catch (const ContainerError& e) {
+        EXPECT_STREQ(e.what(), "The header checksum does not match");
+    }
+    EXPECT_LE(file->bytesRead, magic.size() + magic.size() / 100);
 }
 
 TEST(HostRandomAccessFileTest, ReadsRegularFilesAndRefusesEverythingElse) {

@@ -1,6 +1,7 @@
 // Builds on the host's file system, for what only a real one shows: one file under two
 // names, names the file table cannot hold, and references of megabytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "build/Build.h"
@@ -8,6 +9,7 @@
 #include "model/Texts.h"
 #include "platform/HostFileSystem.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "support/Fakes.h"
 #include "support/TempDir.h"
 #include "zip/OneMemberZip.h"
@@ -71,6 +73,51 @@ TEST_F(HostBuildTest, RefusesAnOutputThatIsAProjectFileUnderAnotherName) {
         EXPECT_EQ(dir.Read("site/index.htm"), "<img src=pic.gif>");
         EXPECT_EQ(dir.Read("site/pic.gif"), "GIF89a");
         EXPECT_EQ(dir.Read("site/brand.gif"), "BRAND");
+    }
+}
+
+// Links "a -> ." and "b -> ." make new names at every level, twice as many at each; folders
+// are known by identity, so each is entered once and the crawl ends with the site's files.
+// A file under two names stays two entries. The pumps are counted: a crawl that does not
+// end is stopped after far more than this site needs.
+TEST_F(HostBuildTest, ALoopOfFolderLinksEnds) {
+    dir.Write("site/index.htm",
+              "<a href=\"a/index.htm\"><a href=\"b/index.htm\"><img src=\"a/b/pic.gif\">"
+              "<a href=\"sub/page.htm\"><img src=\"same.gif\">");
+    dir.Write("site/pic.gif", "GIF");
+    dir.Write("site/sub/page.htm", "<a href=\"up/index.htm\"><a href=\"../a/sub/page.htm\">");
+    ASSERT_EQ(symlink(".", (dir.path() + "/site/a").c_str()), 0);
+    ASSERT_EQ(symlink(".", (dir.path() + "/site/b").c_str()), 0);
+    ASSERT_EQ(symlink("..", (dir.path() + "/site/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink("pic.gif", (dir.path() + "/site/same.gif").c_str()), 0);
+    host.terminating = false;
+    host.onPump = [&](long n) {
+        if (n > 20000) host.terminating = true;
+    };
+    ASSERT_EQ(Run(), BuildResult::Finished) << "the crawl did not end";
+    const std::string site = UpperAscii(FullPath(dir.path() + "/site/"));
+    EXPECT_EQ(fileList, (std::vector<std::string>{"", site + "INDEX.HTM", site + "SUB\\PAGE.HTM",
+                                                  site + "PIC.GIF", site + "SAME.GIF", "STOP"}));
+}
+
+// Files of the system's trees are never packed, whatever link leads there: the build
+// fails naming the file, and nothing is written.
+TEST_F(HostBuildTest, FilesOfProcSysAndDevAreNeverPacked) {
+    setenv("QUOBEL_BUILD_TEST_SECRET", "s3cret", 1);
+    dir.Write("site/index.htm", "<link href=\"style.css\">");
+    for (const char* target :
+         {"/proc/self/environ", "/proc/self/pagemap", "/sys/devices/system/cpu/possible"}) {
+        const std::string link = dir.path() + "/site/style.css";
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(target, link.c_str()), 0);
+        // A fatal failure ends the reporter's program: each build has a reporter of its own.
+        ErrorReporter fresh{messages, texts, "quobel"};
+        BuildContext own{fs, messages, texts, random, fresh, "Z:\\nowhere\\"};
+        messages.calls.clear();
+        EXPECT_EQ(Build(settings, own, host).BuildOutput(), BuildResult::Failed) << target;
+        EXPECT_NE(Message().find("style.css"), std::string::npos) << target << ": " << Message();
+        struct stat st {};
+        EXPECT_NE(stat((dir.path() + "/out/site.qbk").c_str(), &st), 0) << target;
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "build/Container.h"
 #include "model/Cipher.h"
+#include "model/ProjectFile.h"
 #include "model/ProjectSettings.h"
 #include "support/TempDir.h"
 #include "zip/OneMemberZip.h"
@@ -335,6 +336,81 @@ TEST_F(CommandLineTest, ExtractStaysInsideItsFolder) {
     Result failed = Quobel("--extract bad.qbk c/d", dir);
     EXPECT_EQ(failed.code, 1) << failed.out;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/c")) << failed.out;
+}
+
+// Names from a container or a project reach the terminal only as escapes, in listings and in
+// messages alike: C0 and C1 controls (ESC ] retitles a terminal, 0x9B is CSI), and the quote
+// that would end a listed name.
+TEST_F(CommandLineTest, NamesFromFilesReachTheTerminalOnlyAsEscapes) {
+    const std::string title = "\x1b]2;owned\x07";
+    dir.Write("names.qbk", MakeContainer({{"", ""},
+                                          {"A\x9B"
+                                           "2J\"B\r.HTM",
+                                           "a"},
+                                          {title + ".htm", "b"}}));
+    Result list = Quobel("--list names.qbk", dir);
+    ASSERT_EQ(list.code, 0) << list.out;
+    EXPECT_NE(list.out.find("\"A\\x9B2J\\\"B\\x0D.HTM\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"\\x1B]2;owned\\x07.htm\""), std::string::npos) << list.out;
+
+    // A damaged entry: its name is in the message.
+    std::string damaged =
+        ContainerOf({{"", Zip("")}, {"A.HTM", Zip("a")}, {title + ".htm", "not a zip"}});
+    damaged.replace(damaged.find("not a zip"), 9, "not a zap");
+    dir.Write("damaged.qbk", damaged);
+    // An extraction that fails on a name: its name is in the message too.
+    dir.Write("taken/0002-A\x9B.HTM", "taken");
+    dir.Write("taken.qbk", MakeContainer({{"", ""}, {"A\x9B.HTM", "a"}}));
+    for (const std::string& args :
+         {std::string("--list damaged.qbk"), std::string("--extract damaged.qbk out"),
+          std::string("--extract taken.qbk taken")}) {
+        Result r = Quobel(args, dir);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_TRUE(r.out.find("\\x1B]2;owned\\x07") != std::string::npos ||
+                    r.out.find("A\\x9B.HTM") != std::string::npos)
+            << args << ": " << r.out;
+        for (char c : {'\x1b', '\x07', '\x9b', '\r'})
+            EXPECT_EQ(r.out.find(c), std::string::npos) << args << ": " << r.out;
+    }
+
+    // A project's values, as --show prints them.
+    Result set = Quobel("--set StartFile=site/index.htm OutputFile=o.qbk p.qbp", dir);
+    ASSERT_EQ(set.code, 0) << set.out;
+    std::string project = dir.Read("p.qbp");
+    quobel::ProjectSettings s;
+    ASSERT_EQ(quobel::ParseProjectFile(project, s), quobel::LoadResult::Loaded);
+    s.BrandMarkFile = "C:\\b\x1b]2;owned\x07\r\"x.gif";
+    dir.Write("p.qbp", quobel::ComposeProjectFile(s));
+    Result show = Quobel("--show p.qbp", dir);
+    ASSERT_EQ(show.code, 0) << show.out;
+    EXPECT_NE(show.out.find("BrandMarkFile=\"C:\\b\\x1B]2;owned\\x07\\x0D\\\"x.gif\"\n"),
+              std::string::npos)
+        << show.out;
+    for (char c : {'\x1b', '\x07', '\r'}) EXPECT_EQ(show.out.find(c), std::string::npos);
+}
+
+// Every book has the brand-mark slot and the start page: a container of fewer entries is
+// refused by --list and --extract, though its table adds up.
+TEST_F(CommandLineTest, AContainerOfFewerThanTwoEntriesIsRefused) {
+    const struct {
+        const char* file;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* message;
+    } cases[] = {
+        {"none.qbk", {}, "The file table holds 0 entries"},
+        {"one.qbk", {{"", ""}}, "The file table holds 1 entry"},
+    };
+    for (const auto& c : cases) {
+        dir.Write(c.file, MakeContainer(c.entries));
+        for (const std::string& command : {std::string("--list "), std::string("--extract ")}) {
+            const std::string args =
+                command + c.file + (command == "--extract " ? " out-" + std::string(c.file) : "");
+            Result r = Quobel(args, dir);
+            EXPECT_EQ(r.code, 1) << args << ": " << r.out;
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << args << ": " << r.out;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out-" + c.file)) << c.file;
+    }
 }
 
 // Outputs are read only from regular files, and through the drive table like every path.

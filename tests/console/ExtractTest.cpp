@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -132,6 +133,37 @@ TEST(ExtractTest, AFailureHalfWayLeavesNothingBehind) {
     EXPECT_GT(asked, 3);
     EXPECT_EQ(Tree(dir.path()),
               (std::vector<std::string>{"existing", "existing/mine.txt", "file"}));
+}
+
+// Someone else plants a name in the target while the entries are written: the move into
+// the target stops at that name, and the files already moved are taken out again, so the
+// target is as it was (with the planted file, which is not the extraction's).
+TEST(ExtractTest, ANamePlantedDuringTheExtractionUndoesTheMovesMadeBeforeIt) {
+    test::TempDir dir;
+    dir.Write("target/mine.txt", "mine");
+    for (const char* planted : {"0002-A.HTM", "0003-B.HTM", "0004-C.HTM"}) {
+        SCOPED_TRACE(planted);
+        class PlantingSource : public TableSource {
+          public:
+            std::function<void()> plant;
+            void Stream(size_t n,
+                        const std::function<void(std::string_view)>& sink) const override {
+                if (n == Count()) plant();
+                TableSource::Stream(n, sink);
+            }
+        } source;
+        source.entries = {{"", ""}, {"A.HTM", "aaaa"}, {"B.HTM", "bbbb"}, {"C.HTM", "cccc"}};
+        source.plant = [&] { dir.Write(std::string("target/") + planted, "planted"); };
+        try {
+            ExtractEntries(source, dir.path() + "/target");
+            ADD_FAILURE() << "extracted over a planted name";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(planted), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Tree(dir.path() + "/target"), (std::vector<std::string>{planted, "mine.txt"}));
+        EXPECT_EQ(dir.Read(std::string("target/") + planted), "planted");
+        std::filesystem::remove(dir.path() + "/target/" + planted);
+    }
 }
 
 // A work folder left by an extraction that was killed is removed by the next extraction

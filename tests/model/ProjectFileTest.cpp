@@ -189,6 +189,50 @@ TEST_F(ProjectFileTest, BytesAfterTheBodyAreIgnored) {
     EXPECT_EQ(loaded.StartFile, "C:\\a.htm");
 }
 
+// The file system of ProjectFileTest, counting the bytes handed out.
+class CountingFileSystem : public MemoryFileSystem {
+  public:
+    std::string ReadFile(std::string_view path) override {
+        std::string bytes = MemoryFileSystem::ReadFile(path);
+        bytesRead += bytes.size();
+        return bytes;
+    }
+    std::string ReadRange(std::string_view path, uint64_t offset, size_t n) override {
+        std::string bytes = MemoryFileSystem::ReadRange(path, offset, n);
+        bytesRead += bytes.size();
+        return bytes;
+    }
+    uint64_t bytesRead = 0;
+};
+
+// The format holds at most 65,001 bytes: a longer file is refused, and no more than that is
+// read of it, however large it is.
+TEST(ProjectFileLimitTest, AFileOverTheBufferIsRefusedWithoutReadingIt) {
+    ProjectSettings project = NewProject();
+    project.StartFile = "C:\\a.htm";
+    const std::string good = ComposeProjectFile(project);
+    const struct {
+        size_t size;
+        LoadResult result;
+    } cases[] = {
+        {good.size(), LoadResult::Loaded},
+        {kProjectBufferSize, LoadResult::Loaded},
+        {kProjectBufferSize + 1, LoadResult::NotProject},
+        {16u << 20, LoadResult::NotProject},
+    };
+    for (const auto& c : cases) {
+        CountingFileSystem fs;
+        fs.AddFolder("C:\\");
+        fs.AddFile("C:\\p.qbp", good + std::string(c.size - good.size(), 'x'));
+        test::ScriptedMessages messages;
+        Texts texts;
+        ProjectSettings s = NewProject();
+        EXPECT_EQ(LoadProject(s, "C:\\p.qbp", fs, messages, texts), c.result) << c.size;
+        EXPECT_EQ(s.StartFile, c.result == LoadResult::Loaded ? "C:\\a.htm" : "") << c.size;
+        EXPECT_LE(fs.bytesRead, kProjectBufferSize + 1) << c.size;
+    }
+}
+
 TEST_F(ProjectFileTest, AFailedSaveKeepsTheEarlierFileAndTheProjectState) {
     ProjectSettings s = NewProject();
     s.StartFile = "C:\\first.htm";

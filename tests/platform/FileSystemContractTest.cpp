@@ -185,6 +185,61 @@ TEST(HostFileSystemTest, AVeryLongPathIsMissingNotSlow) {
     EXPECT_EQ(fs.ToHost(path)->size(), path.size());
 }
 
+// Only regular files are read, opened without blocking, and never one of the system's trees,
+// whatever link leads there: a site's "env.css" linked to /proc/self/environ would otherwise
+// carry the builder's environment into a book given away.
+TEST(HostFileSystemTest, ReadsRegularFilesOnlyAndNothingOfProcSysOrDev) {
+    test::TempDir dir;
+    HostFileSystem fs;
+    setenv("QUOBEL_READ_TEST_SECRET", "s3cret", 1);
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.css").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* target;
+    } links[] = {
+        {"env.css", "/proc/self/environ"},
+        {"pm.css", "/proc/self/pagemap"},
+        {"cpu.css", "/sys/devices/system/cpu/possible"},
+        {"zero.css", "/dev/zero"},
+        {"null.css", "/dev/null"},
+        {"dir.css", "/"},
+    };
+    for (const auto& l : links)
+        ASSERT_EQ(symlink(l.target, (dir.path() + "/" + l.name).c_str()), 0) << l.name;
+    alarm(60);  // a read that blocks ends the test rather than hanging it
+    for (const char* name :
+         {"fifo.css", "env.css", "pm.css", "cpu.css", "zero.css", "null.css", "dir.css"}) {
+        const std::string path = dir.path() + "/" + name;
+        EXPECT_THROW(fs.ReadFile(path), ReadError) << name;
+        EXPECT_THROW(fs.ReadRange(path, 0, 100), ReadError) << name;
+    }
+    alarm(0);
+    // A regular file is read up to the size it has.
+    dir.Write("plain.css", "body{}");
+    EXPECT_EQ(fs.ReadFile(dir.path() + "/plain.css"), "body{}");
+    EXPECT_EQ(fs.ReadRange(dir.path() + "/plain.css", 2, 100), "dy{}");
+    EXPECT_EQ(fs.ReadRange(dir.path() + "/plain.css", 9, 100), "");
+}
+
+TEST(HostFileSystemTest, FoldersAreKnownByIdentityThroughLinks) {
+    test::TempDir dir;
+    HostFileSystem fs;
+    dir.Write("site/sub/x.htm", "x");
+    ASSERT_EQ(symlink(".", (dir.path() + "/site/a").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (dir.path() + "/site/b").c_str()), 0);
+    const auto site = fs.FolderIdentity(dir.path() + "/site");
+    const auto sub = fs.FolderIdentity(dir.path() + "/site/sub/");
+    ASSERT_TRUE(site && sub);
+    EXPECT_TRUE(site->device == sub->device && site->inode != sub->inode);
+    const auto a = fs.FolderIdentity(dir.path() + "/site/a/a/a");
+    const auto b = fs.FolderIdentity(dir.path() + "/site/a/b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->device == site->device && a->inode == site->inode);
+    EXPECT_TRUE(b->device == sub->device && b->inode == sub->inode);
+    EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/sub/x.htm"));
+    EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/none"));
+}
+
 TEST(HostFileSystemTest, DrivesComeFromTheDriveTable) {
     test::TempDir dir;
     dir.Write("site/index.htm", "x");
