@@ -6,8 +6,9 @@
 #ifndef UNICODE
 #define UNICODE
 #endif
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs what windows.h declares.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
