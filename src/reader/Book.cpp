@@ -132,6 +132,19 @@ bool ShownByEngine(std::string_view name) {
                        [&](const char* e) { return ext == e; });
 }
 
+bool OpenableExtra(std::string_view name) {
+    // Formats whose programs show them without running anything the file brings (office
+    // formats that may carry macros are left out).
+    static const char* const kOpenable[] = {
+        "PDF",  "RTF",  "ODT", "ODS", "ODP",  "DOCX", "XLSX", "PPTX", "WAV", "MID",
+        "MIDI", "MP3",  "OGG", "OGA", "OGV",  "OPUS", "FLAC", "AAC",  "M4A", "MP4",
+        "M4V",  "WEBM", "AVI", "MPG", "MPEG", "MOV",  "WMA",  "WMV",  "TIF", "TIFF",
+    };
+    const std::string ext = Extension(name);
+    return std::any_of(std::begin(kOpenable), std::end(kOpenable),
+                       [&](const char* e) { return ext == e; });
+}
+
 std::string SafeEntryFileName(size_t n, std::string_view name) {
     std::string out = std::to_string(n);
     out.insert(0, out.size() < 4 ? 4 - out.size() : 0, '0');

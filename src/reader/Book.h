@@ -52,6 +52,9 @@ std::string ContentTypeOfEntry(std::string_view name);
 // True for what the engine shows itself (pages, style sheets, images, scripts, text);
 // entries of other types are handed to the desktop's program.
 bool ShownByEngine(std::string_view name);
+// True for the extra files the desktop may be handed (after the person's click): documents
+// and media by their real extension, never programs, scripts, desktop entries or archives.
+bool OpenableExtra(std::string_view name);
 // A file name for entry n that stays inside a folder and never names a program:
 // "NNNN-" + the name's letters, digits, "-", "_" and "." (no leading dot).
 std::string SafeEntryFileName(size_t n, std::string_view name);

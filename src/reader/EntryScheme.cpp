@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <algorithm>
 
 #include "reader/Book.h"
 
@@ -43,6 +44,11 @@ size_t EntryOf(const QUrl& url, size_t entryCount) {
 EntrySchemeHandler::EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), book_(book) {}
 
+void EntrySchemeHandler::NewPage() {
+    pageBytes_ = 0;
+    overBudgetTold_ = false;
+}
+
 void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
     auto reply = [job](const QByteArray& type, QByteArray data) {
@@ -58,10 +64,28 @@ void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const size_t n = EntryOf(url, book_.Entries().size());
     QString damage;
     if (n) {
+        struct OverBudget {};
         try {
-            const std::string member = book_.ReadMember(n, kMemberLimit);
+            // Unpacked straight into what the engine reads, counted against the page's
+            // budget as it grows (bytes of a refused entry count too).
+            const uint64_t left = kPageBudget - std::min(pageBytes_, kPageBudget);
+            if (book_.Entry(n).length > left) throw OverBudget{};
+            QByteArray member;
+            book_.StreamMember(n, kMemberLimit, [&](std::string_view piece) {
+                pageBytes_ += piece.size();
+                if (static_cast<uint64_t>(member.size()) + piece.size() > left) throw OverBudget{};
+                member.append(piece.data(), static_cast<qsizetype>(piece.size()));
+            });
             reply(QByteArray::fromStdString(ContentTypeOfEntry(book_.Entry(n).name)),
-                  QByteArray(member.data(), static_cast<qsizetype>(member.size())));
+                  std::move(member));
+            return;
+        } catch (const OverBudget&) {
+            qWarning("qbkview: %s is beyond the page's memory budget",
+                     quobel::EntryLabel(n, book_.Entry(n)).c_str());
+            pageBytes_ = std::max(pageBytes_, kPageBudget);
+            if (!overBudgetTold_ && overBudget) overBudget();
+            overBudgetTold_ = true;
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         } catch (const quobel::ContainerError& e) {
             damage = QString::fromUtf8(e.what());

@@ -26,6 +26,9 @@ class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
   public:
     // A member larger than this is not handed to the engine.
     static constexpr uint64_t kMemberLimit = 256u << 20;
+    // What one page (with its frames, images and style sheets) may unpack in all: a small
+    // book can hold entries that inflate a thousandfold.
+    static constexpr uint64_t kPageBudget = 128u << 20;
 
     EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
@@ -34,9 +37,17 @@ class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
     std::function<QString()> notFoundText;
     // Answers qbk://book/search?q=...: the result page's HTML.
     std::function<QByteArray(const QString& query)> searchPage;
+    // Told once per page when it asks for more than kPageBudget.
+    std::function<void()> overBudget;
+
+    // A new page in the main frame: its budget starts afresh.
+    void NewPage();
+    uint64_t PageBytes() const { return pageBytes_; }
 
   private:
     const quobel::ContainerReader& book_;
+    uint64_t pageBytes_ = 0;
+    bool overBudgetTold_ = false;
 };
 
 // Lets the page reach nothing but its container: every request for another scheme is

@@ -2,6 +2,7 @@
 #include "reader/ReaderApp.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -48,6 +49,20 @@ std::string HostPathOf(const std::string& path) {
     return host ? *host : path;
 }
 
+void PrepareEngineEnvironment() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // As root the engine's sandbox cannot start.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (!flags.contains("--no-sandbox")) flags += " --no-sandbox";
+    }
+    // Last, so that it wins over the same switches given in the environment.
+    flags +=
+        " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+        " --webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
 namespace {
 
 void Report(const QString& title, const QString& message, bool quiet) {
@@ -86,8 +101,10 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
         return result;
     }
     if (args.check) {
+        // Every entry unpacks, not only matches its checksum; nothing is kept.
         try {
-            for (size_t n = 1; n <= book->Entries().size(); ++n) book->VerifyEntry(n);
+            for (size_t n = 1; n <= book->Entries().size(); ++n)
+                book->StreamMember(n, EntrySchemeHandler::kMemberLimit, [](std::string_view) {});
         } catch (const quobel::ContainerError& e) {
             result.exitCode = 1;
             result.error = QString("The book '%1' cannot be opened: %2").arg(shown, e.what());
@@ -107,7 +124,16 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
         Report(title, result.error, quiet);
         return result;
     }
-    if (settings.startPasswordOn &&
+    if (args.check && !ShownByEngine(book->Entry(settings.startEntry).name)) {
+        result.exitCode = 1;
+        result.error = QString("The book '%1' has no page to start with: its start entry is %2")
+                           .arg(shown, QString::fromStdString(quobel::EntryLabel(
+                                           settings.startEntry, book->Entry(settings.startEntry))));
+        Report(title, result.error, quiet);
+        return result;
+    }
+    // --check asks nothing: it looks at the book, not at what it protects.
+    if (settings.startPasswordOn && !args.check &&
         !AskPassword(nullptr, title, Text(settings.language, T::StartPassword),
                      settings.startPassword)) {
         result.exitCode = 1;
@@ -123,7 +149,7 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
             start = EntryUrl(n, QString::fromStdString(help->anchor));
     }
     result.window = std::make_unique<ReaderWindow>(book, settings, title);
-    result.window->Open(start);
+    result.window->Open(start, args.check);
     return result;
 }
 

@@ -30,6 +30,12 @@ struct OpenResult {
     int exitCode = 0;  // when there is no window: 1 the book could not be opened or stays closed
     QString error;
 };
+// Sets what the engine reads from the environment when it starts, so it must run before the
+// QApplication exists: the sandbox switches as root, and WebRTC kept from sending UDP (a
+// book's page reaches nothing but its book, and WebRTC would otherwise talk to STUN servers
+// and announce itself by multicast DNS).
+void PrepareEngineEnvironment();
+
 // Needs the QApplication. Shows its messages as message boxes (unless quiet) and on
 // standard error.
 OpenResult OpenBook(const ReaderArguments& args, bool quiet);

@@ -1,7 +1,7 @@
 // QbkView: the reader program. Opens the book named on the command line, or the one
 // appended to its own executable when it runs as a stand-alone output.
-#include <unistd.h>
 #include <QApplication>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdio>
@@ -22,12 +22,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qbkview: %s\n%s", parsed.error.c_str(), qbkview::kUsage);
         return 2;
     }
-    // As root the engine's sandbox cannot start. The page reaches nothing but its container.
-    if (::geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    }
+    qbkview::PrepareEngineEnvironment();
     qbkview::RegisterEntryScheme();
     QApplication app(argc, argv);
     app.setApplicationName("QbkView");
@@ -35,6 +30,11 @@ int main(int argc, char** argv) {
     qbkview::OpenResult opened = qbkview::OpenBook(parsed, quiet);
     if (!opened.window) return opened.exitCode;
     if (parsed.check) {
+        // A page that never finishes loading is a fault of the book, not a reason to hang.
+        QTimer::singleShot(60000, &app, [] {
+            std::fputs("qbkview: the start page did not finish loading\n", stderr);
+            QApplication::exit(1);
+        });
         QWebEnginePage* page = opened.window->View()->page();
         QObject::connect(page, &QWebEnginePage::loadFinished, &app, [page](bool ok) {
             std::printf("%s\n", page->title().toUtf8().constData());

@@ -3,9 +3,16 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,8 +25,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -46,6 +55,34 @@ QString RestrictionScript(const BookSettings& s) {
             "e.stopImmediatePropagation();},true);});";
     if (s.noPrint) js += "window.print=function(){};";
     return js;
+}
+
+// WebRTC would reach the network on its own (STUN, multicast DNS); the engine is started
+// with its non-proxied UDP off, and the page does not get the objects at all.
+const char kNoWebRtcScript[] = R"((function() {
+  ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceCandidate',
+   'RTCSessionDescription', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver']
+    .forEach(function(n) {
+      try {
+        Object.defineProperty(window, n, {value: undefined, writable: false, configurable: false});
+      } catch (e) {}
+    });
+})();)";
+
+// An entry name as the table holds it (Windows-1252 bytes), shown as plain text: control
+// characters become "_" so that nothing hides the real extension at the end.
+QString ShownEntryName(const std::string& name) {
+    QStringDecoder ansi("windows-1252");
+    QString shown =
+        ansi.isValid() ? ansi.decode(QByteArray::fromStdString(name)) : QString::fromLatin1(name);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = '_';
+    return shown;
+}
+
+bool WebOrMail(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 const char kFindFrameScript[] = R"((function(name, url) {
@@ -98,27 +135,42 @@ ReaderPage::ReaderPage(QWebEngineProfile* profile, ReaderWindow& window)
     : QWebEnginePage(profile, &window), window_(window) {}
 
 bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // The engine reports a script's a.click(), location change or form.submit() as a link
+    // click too: only the person's own click or key, just before, hands something over.
+    const bool clicked = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
     const QString scheme = url.scheme();
     if (scheme == kScheme) {
         const size_t n = EntryOf(url, window_.Book().Entries().size());
         if (n && !ShownByEngine(window_.Book().Entry(n).name)) {
-            window_.OpenExtra(n);
+            if (clicked && window_.TakeUserGesture()) window_.OpenExtra(n);
             return false;
         }
+        if (isMainFrame) window_.NewPage();
         return true;
     }
     if (scheme == "about" || scheme == "data") return true;
-    // Links to the web and mail that the reader's user follows go to the desktop, when the
-    // book allows; nothing else (frames, refreshes, scripts) leaves the book.
-    Q_UNUSED(isMainFrame);
-    if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
-        window_.OpenExternalLink(url);
+    // Links to the web and mail that the person follows go to the desktop, when the book
+    // allows; nothing else (other schemes, frames, refreshes, scripts) leaves the book.
+    if (clicked && WebOrMail(url) && window_.TakeUserGesture()) window_.OpenExternalLink(url);
     return false;
 }
 
 QWebEnginePage* ReaderPage::createWindow(WebWindowType) {
     // A link meant for a new window opens in this one; the reader has a single window.
     return this;
+}
+
+void ReaderPage::javaScriptAlert(const QUrl&, const QString& msg) {
+    window_.ScriptDialog(msg, false, {}, nullptr);
+}
+
+bool ReaderPage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    return window_.ScriptDialog(msg, true, {}, nullptr);
+}
+
+bool ReaderPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
+                                  QString* result) {
+    return window_.ScriptDialog(msg, true, defaultValue, result);
 }
 
 ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
@@ -132,9 +184,18 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     setObjectName("frmReader");
     openExternally = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     confirmOpen = [this](const QString& fileName) {
-        return QMessageBox::question(this, windowTitle(),
-                                     Text(language_, T::OpenExtra).arg(fileName)) ==
-               QMessageBox::Yes;
+        // Plain text: a name is never markup that could hide its real extension.
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        Text(language_, T::OpenExtra).arg(fileName),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName("dlgOpenExtra");
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    chooseSaveFile = [this](const QString& suggestedName) {
+        return QFileDialog::getSaveFileName(this, windowTitle(),
+                                            QDir::home().filePath(suggestedName));
     };
 
     // No storage name: an off-the-record profile that keeps nothing on disk.
@@ -144,25 +205,32 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     handler_ = new EntrySchemeHandler(*book_, this);
     handler_->notFoundText = [this] { return Text(language_, T::NotFound); };
     handler_->searchPage = [this](const QString& q) { return SearchPage(q); };
+    handler_->overBudget = [this] { statusBar()->showMessage(Text(language_, T::PageTooLarge)); };
     profile_->installUrlSchemeHandler(kScheme, handler_);
     interceptor_ = new ContainerOnlyInterceptor(this);
     profile_->setUrlRequestInterceptor(interceptor_);
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* d) {
-                // Only "Save image" starts a download here, and only when the book allows it.
-                if (settings_.noSaveImage || d->isSavePageDownload()) return d->cancel();
+                // Only the person's "Save image" starts a download, when the book allows it,
+                // and only to where they choose; a page starts none.
+                const bool asked = saveImageAsked_.isValid() && saveImageAsked_.elapsed() < 10000;
+                saveImageAsked_.invalidate();
+                if (settings_.noSaveImage || d->isSavePageDownload() || !asked || unattended_)
+                    return d->cancel();
+                const QString path = chooseSaveFile(QFileInfo(d->downloadFileName()).fileName());
+                if (path.isEmpty()) return d->cancel();
+                d->setDownloadDirectory(QFileInfo(path).absolutePath());
+                d->setDownloadFileName(QFileInfo(path).fileName());
                 d->accept();
             });
-    const QString restrictions = RestrictionScript(settings_);
-    if (!restrictions.isEmpty()) {
-        QWebEngineScript script;
-        script.setName("restrictions");
-        script.setSourceCode(restrictions);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(true);
-        profile_->scripts()->insert(script);
-    }
+    const QString pageScript = kNoWebRtcScript + RestrictionScript(settings_);
+    QWebEngineScript script;
+    script.setName("restrictions");
+    script.setSourceCode(pageScript);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    profile_->scripts()->insert(script);
 
     page_ = new ReaderPage(profile_, *this);
     view_ = new QWebEngineView(this);
@@ -173,6 +241,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     ws->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     ws->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     ws->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    ws->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &ReaderWindow::ShowContextMenu);
     connect(page_, &QWebEnginePage::printRequested, this, [this] {
@@ -183,11 +252,13 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     BuildActions();
     BuildBars();
     Retranslate();
+    connect(page_->action(QWebEnginePage::DownloadImageToDisk), &QAction::triggered, this,
+            [this] { saveImageAsked_.start(); });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) {
         const size_t n = EntryOf(url, book_->Entries().size());
         QString shown = url.toDisplayString();
         if (n)
-            shown = QString::fromStdString(book_->Entry(n).name) +
+            shown = ShownEntryName(book_->Entry(n).name) +
                     (url.hasFragment() ? "#" + url.fragment() : "");
         statusBar()->showMessage(shown);
     });
@@ -385,22 +456,34 @@ void ReaderWindow::SetLanguage(int language) {
     Retranslate();
 }
 
-void ReaderWindow::Open(const QUrl& url) {
+void ReaderWindow::Open(const QUrl& url, bool unattended) {
+    unattended_ = unattended;
     home_ = EntryUrl(settings_.startEntry);
     view_->load(url.isEmpty() ? home_ : url);
+    if (unattended_) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     switch (settings_.windowMode) {
         case 1:
             showMaximized();
             return;
         case 2:
-            resize(settings_.width, settings_.height);
+            // Never larger than the screen: a fixed window would hide its own close box.
+            resize(std::min(settings_.width, screenArea.width()),
+                   std::min(settings_.height, screenArea.height()));
             break;
         default:
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                resize(screen->availableGeometry().size() * 3 / 4);
+            resize(screenArea.size() * 3 / 4);
     }
-    if (settings_.fixedBorder) setFixedSize(size());
     show();
+    // With its frame the window must still fit, its title bar on the screen.
+    const QRect frame = frameGeometry();
+    const QSize extra = frame.size() - size();
+    if (frame.width() > screenArea.width() || frame.height() > screenArea.height())
+        resize(std::max(100, screenArea.width() - extra.width()),
+               std::max(100, screenArea.height() - extra.height()));
+    if (!screenArea.contains(frameGeometry())) move(screenArea.topLeft());
+    if (settings_.fixedBorder) setFixedSize(size());
 }
 
 void ReaderWindow::FindOnPage(const QString& text) {
@@ -461,10 +544,66 @@ void ReaderWindow::StartIndexing() {
     });
 }
 
+void ReaderWindow::NewPage() {
+    handler_->NewPage();
+}
+
+bool ReaderWindow::TakeUserGesture() {
+    const bool fresh = lastGesture_.isValid() && lastGesture_.elapsed() < 1000;
+    lastGesture_.invalidate();
+    return fresh && !unattended_;
+}
+
+bool ReaderWindow::ScriptDialog(const QString& text, bool question, const QString& defaultValue,
+                                QString* result) {
+    if (scriptDialogsOff_ || unattended_ || scriptDialog_) return false;
+    // Not modal: the window's close box, Alt+F4 and Ctrl+Q keep working while it is shown.
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName("dlgScript");
+    dialog->setWindowTitle(windowTitle());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* label = new QLabel(dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text.left(2000));
+    layout->addWidget(label);
+    QLineEdit* edit = nullptr;
+    if (result) {
+        edit = new QLineEdit(defaultValue, dialog);
+        layout->addWidget(edit);
+    }
+    auto* stop = new QCheckBox(Text(language_, T::NoMoreDialogs), dialog);
+    stop->setObjectName("chkNoMoreDialogs");
+    layout->addWidget(stop);
+    auto* buttons = new QDialogButtonBox(
+        question ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    bool accepted = false;
+    QEventLoop loop;
+    connect(dialog, &QDialog::finished, &loop, [&](int code) {
+        accepted = code == QDialog::Accepted;
+        if (stop->isChecked()) scriptDialogsOff_ = true;
+        if (edit && result) *result = edit->text();
+        loop.quit();
+    });
+    connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    scriptDialog_ = dialog;
+    dialog->show();
+    loop.exec();
+    return accepted && question;
+}
+
 void ReaderWindow::OpenExtra(size_t n) {
     const std::string& name = book_->Entry(n).name;
+    if (!OpenableExtra(name)) {
+        statusBar()->showMessage(Text(language_, T::CannotOpen) + " " + ShownEntryName(name));
+        return;
+    }
     const QString fileName = QString::fromStdString(SafeEntryFileName(n, name));
-    if (!settings_.openWithoutAsking && !confirmOpen(QString::fromStdString(name))) return;
+    if (!settings_.openWithoutAsking && !confirmOpen(ShownEntryName(name))) return;
     if (!extraFolder_) extraFolder_ = std::make_unique<QTemporaryDir>();  // private: mode 0700
     QFile out(extraFolder_->filePath(fileName));
     bool ok = extraFolder_->isValid() && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -524,6 +663,26 @@ bool ReaderWindow::KeyRestricted(const QKeyEvent& key) const {
 }
 
 bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool onPage = widget && (widget == view_ || view_->isAncestorOf(widget));
+    if (onPage && event->spontaneous()) {
+        // The person's own click or key on the page, which a script cannot make.
+        if (event->type() == QEvent::MouseButtonRelease) lastGesture_.start();
+        if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+                lastGesture_.start();
+        }
+    }
+    if (scriptDialog_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Q &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        // A script's dialog does not keep the reader open: Ctrl+Q ends it and closes.
+        QTimer::singleShot(0, this, &QWidget::close);
+        scriptDialogsOff_ = true;
+        scriptDialog_->reject();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         if (KeyRestricted(*static_cast<QKeyEvent*>(event))) {
             event->accept();
@@ -539,6 +698,11 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {
+    if (scriptDialog_) {
+        // Closing ends the page's dialogs first, then closes as always.
+        scriptDialogsOff_ = true;
+        scriptDialog_->reject();
+    }
     if (settings_.endPasswordOn && !closeConfirmed_) {
         if (!AskPassword(this, windowTitle(), Text(language_, T::EndPassword),
                          settings_.endPassword)) {

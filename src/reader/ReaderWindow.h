@@ -3,7 +3,9 @@
 // actions, context menu and keys, the full-text search and the end password.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <atomic>
@@ -22,6 +24,7 @@ class QToolButton;
 class QWebEngineProfile;
 class QWebEngineView;
 class QActionGroup;
+class QDialog;
 
 namespace qbkview {
 
@@ -41,6 +44,10 @@ class ReaderPage : public QWebEnginePage {
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& origin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
 
   private:
     ReaderWindow& window_;
@@ -53,8 +60,10 @@ class ReaderWindow : public QMainWindow {
                  const QString& bookName, QWidget* parent = nullptr);
     ~ReaderWindow() override;
 
-    // Loads the start page (or url) and sizes and shows the window as the book says.
-    void Open(const QUrl& url);
+    // Loads the start page (or url) and sizes and shows the window as the book says, within
+    // the screen. Unattended (--check): the window stays hidden and script dialogs are
+    // answered with no.
+    void Open(const QUrl& url, bool unattended = false);
     void SetLanguage(int language);
     int Language() const { return language_; }
     const BookSettings& Settings() const { return settings_; }
@@ -70,10 +79,21 @@ class ReaderWindow : public QMainWindow {
     // by the desktop's program, after asking unless the book says otherwise.
     void OpenExtra(size_t n);
     void OpenExternalLink(const QUrl& url);
+    // True once after the person's own click or Return on the page (within a second): what
+    // leaves the book needs it, so that scripts, refreshes and frames hand nothing over.
+    bool TakeUserGesture();
+    // The main frame goes to another page: what it may unpack starts afresh.
+    void NewPage();
+    // A script's alert, confirm or prompt (prompt when result is set): a dialog that offers
+    // to stop the page's further dialogs, and that Ctrl+Q or closing the window ends.
+    bool ScriptDialog(const QString& text, bool question, const QString& defaultValue,
+                      QString* result);
 
-    // The shell's "open" (a test replaces it); the question before opening an extra file.
+    // The shell's "open" (a test replaces it); the question before opening an extra file;
+    // where "Save image" saves (an empty answer saves nothing).
     std::function<bool(const QUrl&)> openExternally;
     std::function<bool(const QString& fileName)> confirmOpen;
+    std::function<QString(const QString& suggestedName)> chooseSaveFile;
 
   Q_SIGNALS:
     void IndexReady();
@@ -124,6 +144,11 @@ class ReaderWindow : public QMainWindow {
     bool indexStarted_ = false;
     std::unique_ptr<QTemporaryDir> extraFolder_;
     bool closeConfirmed_ = false;
+    bool unattended_ = false;
+    QElapsedTimer lastGesture_;
+    QElapsedTimer saveImageAsked_;
+    QPointer<QDialog> scriptDialog_;
+    bool scriptDialogsOff_ = false;
 };
 
 // Asks for a password in a modal dialog; true when the trimmed answer matches.

@@ -5,19 +5,27 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUdpSocket>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <functional>
 
@@ -668,6 +676,398 @@ void ReaderTest::damagedBooksExitWithTheirMessage() {
     const Run folder = RunProgram(QBKVIEW_EXE, {"--check", QString::fromStdString(dir_->path())});
     QCOMPARE(folder.code, 1);
     QVERIFY2(folder.err.contains("This is a folder, not a file"), qPrintable(folder.err));
+}
+
+}  // namespace qbkview::test
+
+namespace qbkview::test {
+
+namespace {
+
+QString VisibleScriptDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QDialog*>(top)) return top->objectName();
+    return QString();
+}
+
+QDialog* TopDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QDialog*>(top)) return qobject_cast<QDialog*>(top);
+    return nullptr;
+}
+
+// The peak of the resident set of this process since the last reset (the reader's own
+// process: the scheme handler that unpacks entries runs here).
+qint64 PeakResidentKiB(bool reset) {
+    if (reset) {
+        QFile clear("/proc/self/clear_refs");
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    }
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+QString ReaderTest::Craft(const QString& name, const std::vector<CraftedEntry>& entries,
+                          const CraftedSettings& settings) {
+    const QString path = QString::fromStdString(dir_->path()) + "/" + name + ".qbk";
+    return WriteCraftedBook(path, entries, settings) ? path : QString();
+}
+
+void ReaderTest::onlyThePersonsClickHandsLinksToTheDesktop() {
+    const QByteArray page =
+        "<!DOCTYPE html><title>Hostile</title><p>"
+        "<a href=\"https://example.org/web\">web</a> <a href=\"mailto:a@example.org\">mail</a> "
+        "<a href=\"smb://host/share\">smb</a> <a href=\"tel:123\">tel</a> "
+        "<a href=\"sftp://host/x\">sftp</a> <a href=\"?4\">song</a>";
+    const QString book =
+        Craft("hostile",
+              {{"INDEX.HTM", page},
+               {"B.HTM", "<title>B</title>b"},
+               {"SONG.WAV", "RIFF....WAVE"},
+               {"TOP.HTM", "<script>top.location='https://example.org/top'</script>"},
+               {"GO.HTM",
+                "<meta http-equiv=refresh content=\"0;url=https://"
+                "example.org/refresh\">"}},
+              {{"OpenWithoutAsking", "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Hostile"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    // What a script, a frame or a refresh does without the person: nothing reaches the desktop.
+    const char* scripted[] = {
+        "location.href='https://example.org/?data'",
+        "for(var i=0;i<50;i++) location.href='https://example.org/'+i",
+        "var a=document.createElement('a'); a.href='https://example.org/a';"
+        "document.body.appendChild(a); a.click()",
+        "document.querySelector('a').click()",
+        "var f=document.createElement('form'); f.action='https://example.org/f';"
+        "document.body.appendChild(f); f.submit()",
+        "window.open('https://example.org/w')",
+        "location='?4'",  // the extra file, which the book lets open without a question
+        "var i=document.createElement('iframe'); i.src='?5'; document.body.appendChild(i)",
+        "var i=document.createElement('iframe'); i.src='?6'; document.body.appendChild(i)",
+        "Array.from(document.links).forEach(function(a){a.click()})",
+    };
+    for (const char* script : scripted) {
+        Js(w, QString(script) + "; 0");
+        QTest::qWait(1500);
+        QVERIFY2(opened.empty(), qPrintable(QString(script) + " opened " +
+                                            (opened.empty() ? QString() : opened[0].toString())));
+        if (w.View()->page()->title() != "Hostile") {
+            w.findChild<QAction*>("actHome")->trigger();
+            QVERIFY(WaitForTitle(w, "Hostile"));
+        }
+    }
+    // The person's own clicks: web and mail links and the listed extra file, no other scheme.
+    struct Click {
+        const char* link;
+        const char* opens;  // the URL handed over, a file ending so, or nothing
+    } clicks[] = {
+        {"web", "https://example.org/web"},
+        {"smb", nullptr},
+        {"mail", "mailto:a@example.org"},
+        {"tel", nullptr},
+        {"song", "-SONG.WAV"},
+        {"sftp", nullptr},
+    };
+    for (const Click& c : clicks) {
+        opened.clear();
+        QVERIFY(ClickLink(w, c.link));
+        const bool any = WaitFor([&] { return !opened.empty(); }, 1500);
+        QVERIFY2(any == (c.opens != nullptr), c.link);
+        if (any) {
+            QCOMPARE(opened.size(), size_t(1));
+            QVERIFY2(opened[0].toString().endsWith(c.opens), qPrintable(opened[0].toString()));
+        }
+        QTest::qWait(1100);  // what the click allowed has lapsed
+    }
+    QCOMPARE(w.View()->page()->title(), QString("Hostile"));
+}
+
+void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {
+    struct Case {
+        const char* name;   // as the file table holds it (Windows-1252)
+        const char* shown;  // in the question (UTF-8), or nothing when no question is asked
+        bool yes;           // the person's answer
+    } cases[] = {
+        {"<b>SONG</b>.WAV", "<b>SONG</b>.WAV", false},
+        {"X.WAV<font style=\"font-size:1px\">.DESKTOP", nullptr, false},
+        {"RUN-ME.SH", nullptr, false},
+        {"SETUP.EXE", nullptr, false},
+        {"AUTOSTART.DESKTOP", nullptr, false},
+        {"CAF\xc9.WAV", "CAF\xc3\x89.WAV", false},
+        {"A\n\n\n.PDF", "A___.PDF", false},
+        {"PAPER.PDF", "PAPER.PDF", true},
+    };
+    QByteArray page = "<!DOCTYPE html><title>Extras</title>";
+    std::vector<CraftedEntry> entries{{"INDEX.HTM", {}}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        page += QString("<p><a href=\"?%1\">file%2</a>").arg(i + 3).arg(i).toUtf8();
+        entries.push_back({cases[i].name, "%PDF-1.4 or RIFF"});
+    }
+    entries[0].data = page;
+    const QString book = Craft("extras", entries);
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Extras"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        opened.clear();
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        ModalAnswers answers({[&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box) return;
+            text = box->text();
+            format = box->textFormat();
+            box->button(c.yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        }});
+        QVERIFY(ClickLink(w, QString("file%1").arg(i)));
+        QTest::qWait(1500);
+        QVERIFY2((answers.answered() == 1) == (c.shown != nullptr), c.name);
+        if (c.shown) {
+            QVERIFY2(text.contains("'" + QString::fromUtf8(c.shown) + "'"), qPrintable(text));
+            QCOMPARE(format, Qt::PlainText);
+        }
+        QCOMPARE(opened.size(), size_t(c.yes ? 1 : 0));
+        if (c.yes) QVERIFY(opened[0].toLocalFile().endsWith("-PAPER.PDF"));
+    }
+}
+
+void ReaderTest::pagesCannotStartDownloads() {
+    const QString book = Craft("downloads",
+                               {{"INDEX.HTM",
+                                 "<!DOCTYPE html><title>Downloads</title>"
+                                 "<a href=\"?3\" download=\"autostart.desktop\">get</a>"},
+                                {"RUN.TXT", "echo owned"}},
+                               {{"NoSaveImage", "0"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Downloads"));
+    const QString folder = QString::fromStdString(dir_->path()) + "/downloads";
+    QVERIFY(QDir().mkpath(folder));
+    QWebEngineProfile* profile = w.View()->page()->profile();
+    profile->setDownloadPath(folder);
+    int requested = 0;
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, &w,
+                     [&](QWebEngineDownloadRequest*) { ++requested; });
+    bool asked = false;
+    w.chooseSaveFile = [&](const QString&) {
+        asked = true;
+        return folder + "/chosen";
+    };
+    const char* scripted[] = {
+        "var a=document.createElement('a'); a.href=URL.createObjectURL(new Blob(['echo owned'],"
+        "{type:'application/octet-stream'})); a.download='.bashrc'; document.body.appendChild(a);"
+        "a.click()",
+        "document.querySelector('a').click()",
+        "var i=document.createElement('iframe'); i.src='data:application/octet-stream,run';"
+        "document.body.appendChild(i)",
+    };
+    for (const char* script : scripted) {
+        const int before = requested;
+        Js(w, QString(script) + "; 0");
+        QVERIFY2(WaitFor([&] { return requested > before; }, 5000), script);
+        QTest::qWait(500);
+    }
+    // Also the person's click on a download link: only "Save image" saves, through a dialog.
+    QVERIFY(ClickLink(w, "get"));
+    QVERIFY(WaitFor([&] { return requested == 4; }, 5000));
+    QTest::qWait(1000);
+    QVERIFY(!asked);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void ReaderTest::noUdpLeavesTheReader_data() {
+    QTest::addColumn<QString>("script");
+    const QString open =
+        "try{var pc=new P({iceServers:[{urls:'stun:127.0.0.1:%1'}]}); pc.createDataChannel('x');"
+        "pc.createOffer().then(function(o){return pc.setLocalDescription(o);});"
+        "window.kept=pc;}catch(e){}";
+    QTest::newRow("page") << "var P=window.RTCPeerConnection;" + open;
+    QTest::newRow("a fresh frame's")
+        << "var f=document.createElement('iframe'); document.body.appendChild(f);"
+           "var P=f.contentWindow.RTCPeerConnection||f.contentWindow.webkitRTCPeerConnection;" +
+               open;
+}
+
+void ReaderTest::noUdpLeavesTheReader() {
+    QFETCH(QString, script);
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
+    const QString book = Craft("webrtc", {{"INDEX.HTM", "<!DOCTYPE html><title>RTC</title>x"}},
+                               {{"NoExternalLinks", "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "RTC"));
+    Js(w, script.arg(listener.localPort()) + "; 0");
+    QTest::qWait(4000);
+    QVERIFY2(!listener.hasPendingDatagrams(),
+             qPrintable(QString("%1 bytes arrived").arg(listener.pendingDatagramSize())));
+}
+
+void ReaderTest::scriptDialogsCannotKeepTheReaderOpen_data() {
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<bool>("endPassword");
+    QTest::newRow("alert") << "for(;;) alert('again')" << false;
+    QTest::newRow("confirm, end password") << "for(;;) confirm('again?')" << true;
+    QTest::newRow("prompt") << "for(;;) prompt('again?', 'x')" << false;
+}
+
+void ReaderTest::scriptDialogsCannotKeepTheReaderOpen() {
+    QFETCH(QString, loop);
+    QFETCH(bool, endPassword);
+    CraftedSettings settings;
+    if (endPassword) settings = {{"EndPasswordOn", "1"}, {"EndPassword", "Ende"}};
+    const QString book =
+        Craft("dialogs", {{"INDEX.HTM", "<!DOCTYPE html><title>Dialogs</title>x"}}, settings);
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Dialogs"));
+    // The dialogs run event loops of their own: answer them from a timer, as a person would.
+    // The first is answered (a second follows at once), the second gets Ctrl+Q.
+    ModalAnswers answers({TypeAndEnter("Ende")});  // the end password, when asked
+    int step = 0;
+    QDialog* last = nullptr;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QDialog* dialog = TopDialog();
+        if (!dialog || dialog == last || dialog->objectName() == "dlgPassword" || step > 1) return;
+        last = dialog;
+        if (step++ == 0)
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else
+            QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+    });
+    person.start(100);
+    Js(w, "setTimeout(function(){" + loop + "}, 0); 0");
+    QVERIFY2(WaitFor([&] { return !w.isVisible(); }, 10000),
+             qPrintable(QString("step %1, %2").arg(step).arg(VisibleScriptDialog())));
+    QCOMPARE(step, 2);
+    QCOMPARE(answers.answered(), size_t(endPassword ? 1 : 0));
+}
+
+void ReaderTest::windowFitsTheScreen() {
+    const QString book = Craft("huge", {{"INDEX.HTM", "<!DOCTYPE html><title>Huge</title>x"}},
+                               {{"WindowMode", "2"},
+                                {"WindowWidth", "9999"},
+                                {"WindowHeight", "9999"},
+                                {"FixedBorder", "0"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Huge"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(w.frameGeometry()), qPrintable(QString("%1x%2 on %3x%4")
+                                                                .arg(w.frameGeometry().width())
+                                                                .arg(w.frameGeometry().height())
+                                                                .arg(screen.width())
+                                                                .arg(screen.height())));
+    QCOMPARE(w.minimumSize(), w.maximumSize());  // still fixed, as the book asks
+}
+
+void ReaderTest::checkEndsOnEveryCraftedBook() {
+    const QByteArray page = "<!DOCTYPE html><title>Checked</title>x";
+    struct Case {
+        const char* what;
+        std::vector<CraftedEntry> entries;
+        CraftedSettings settings;
+        int code;
+        const char* says;  // on standard output (code 0) or standard error
+    } cases[] = {
+        {"sound", {{"INDEX.HTM", page}}, {}, 0, "Checked"},
+        {"start password",
+         {{"INDEX.HTM", page}},
+         {{"StartPasswordOn", "1"}, {"StartPassword", "Sesam"}},
+         0,
+         "Checked"},
+        {"a sound as start entry",
+         {{"CHIME.WAV", "RIFF"}},
+         {{"OpenWithoutAsking", "0"}},
+         1,
+         "Entry 2 (CHIME.WAV)"},
+        {"alert on the start page",
+         {{"INDEX.HTM", page + "<script>alert('hi'); confirm('sure?')</script>"}},
+         {},
+         0,
+         "Checked"},
+        {"start page does not unpack",
+         {{"INDEX.HTM", page, 0, true}, {"B.HTM", page}},
+         {},
+         1,
+         "Entry 2 (INDEX.HTM)"},
+        {"a later entry does not unpack",
+         {{"INDEX.HTM", page}, {"B.HTM", page, 0, true}},
+         {},
+         1,
+         "Entry 3 (B.HTM)"},
+    };
+    for (const Case& c : cases) {
+        const QString book = Craft("check", c.entries, c.settings);
+        QElapsedTimer t;
+        t.start();
+        const Run run = RunProgram(QBKVIEW_EXE, {"--check", book});
+        QVERIFY2(t.elapsed() < 30000, c.what);
+        QVERIFY2(run.code == c.code, qPrintable(QString(c.what) + ": " + run.err));
+        QVERIFY2((c.code == 0 ? run.out : run.err).contains(c.says),
+                 qPrintable(QString(c.what) + ": " + run.out + run.err));
+    }
+}
+
+void ReaderTest::inflatingEntriesStayWithinThePageBudget_data() {
+    QTest::addColumn<int>("images");
+    QTest::newRow("two images of 255 MiB") << 2;
+    QTest::newRow("six images of 255 MiB") << 6;
+}
+
+void ReaderTest::inflatingEntriesStayWithinThePageBudget() {
+    QFETCH(int, images);
+    QByteArray page = "<!DOCTYPE html><title>Bomb</title>";
+    std::vector<CraftedEntry> entries{{"INDEX.HTM", {}}};
+    for (int i = 0; i < images; ++i) {
+        page += QString("<img src=\"?%1\">").arg(i + 3).toUtf8();
+        entries.push_back({QString("I%1.BMP").arg(i).toStdString(), {}, 255u << 20});
+    }
+    entries[0].data = page + "<p>text";
+    const QString book = Craft("bomb", entries);
+    QVERIFY(QFileInfo(book).size() < 4 << 20);
+    const qint64 before = PeakResidentKiB(true);
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Bomb"));
+    QVERIFY(WaitFor([&] {
+        return Js(w, "Array.from(document.images).every(function(i){return i.complete;})").toBool();
+    }));
+    const qint64 grown = PeakResidentKiB(false) - before;
+    // The page's budget (128 MiB) and the engine's own needs, far below one image unpacked
+    // twice.
+    QVERIFY2(grown < 300 * 1024, qPrintable(QString("peak grew by %1 MiB").arg(grown / 1024)));
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QString("This page needs more memory than the reader allows a page; it is not "
+                     "shown in full."));
+    // The page itself is shown; only what is beyond the budget is not.
+    QVERIFY(Js(w, "document.body.innerText").toString().contains("text"));
 }
 
 }  // namespace qbkview::test

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
+#include "CraftedBook.h"
 #include "support/TempDir.h"
 
 namespace qbkview::test {
@@ -26,8 +28,23 @@ class ReaderTest : public QObject {
     void helpTopicSelectsItsPage();
     void programOpensQbkAndStandAloneExe();
     void damagedBooksExitWithTheirMessage();
+    // Crafted books, written byte by byte, as an attacker would hand them over.
+    void onlyThePersonsClickHandsLinksToTheDesktop();
+    void extraFilesOfListedTypesWithTheirNamesAsPlainText();
+    void pagesCannotStartDownloads();
+    void noUdpLeavesTheReader_data();
+    void noUdpLeavesTheReader();
+    void scriptDialogsCannotKeepTheReaderOpen_data();
+    void scriptDialogsCannotKeepTheReaderOpen();
+    void windowFitsTheScreen();
+    void checkEndsOnEveryCraftedBook();
+    void inflatingEntriesStayWithinThePageBudget_data();
+    void inflatingEntriesStayWithinThePageBudget();
 
   private:
+    // Writes a crafted book into the test folder; returns its path.
+    QString Craft(const QString& name, const std::vector<CraftedEntry>& entries,
+                  const CraftedSettings& settings = {});
     // Builds site/START into a book with the given --set fields and more switches for
     // quobel /c (such as --linux-exe); returns its path.
     QString Build(const QString& site, const QString& start, const QString& name,

@@ -5,8 +5,10 @@
 
 #include "ReaderTest.h"
 #include "reader/EntryScheme.h"
+#include "reader/ReaderApp.h"
 
 int main(int argc, char** argv) {
+    qbkview::PrepareEngineEnvironment();
     qbkview::RegisterEntryScheme();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
