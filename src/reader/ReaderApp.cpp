@@ -134,7 +134,7 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
     }
     // --check asks nothing: it looks at the book, not at what it protects.
     if (settings.startPasswordOn && !args.check &&
-        !AskPassword(nullptr, title, Text(settings.language, T::StartPassword),
+        !AskPassword(nullptr, settings.language, title, Text(settings.language, T::StartPassword),
                      settings.startPassword)) {
         result.exitCode = 1;
         result.error = Text(settings.language, T::WrongPassword);

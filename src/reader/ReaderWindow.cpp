@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -578,6 +579,8 @@ bool ReaderWindow::ScriptDialog(const QString& text, bool question, const QStrin
     layout->addWidget(stop);
     auto* buttons = new QDialogButtonBox(
         question ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Text(language_, T::Ok));
+    if (question) buttons->button(QDialogButtonBox::Cancel)->setText(Text(language_, T::Cancel));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -704,7 +707,7 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
         scriptDialog_->reject();
     }
     if (settings_.endPasswordOn && !closeConfirmed_) {
-        if (!AskPassword(this, windowTitle(), Text(language_, T::EndPassword),
+        if (!AskPassword(this, language_, windowTitle(), Text(language_, T::EndPassword),
                          settings_.endPassword)) {
             QMessageBox::warning(this, windowTitle(), Text(language_, T::WrongPassword));
             event->ignore();
@@ -716,11 +719,13 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool AskPassword(QWidget* parent, const QString& title, const QString& prompt,
+bool AskPassword(QWidget* parent, int language, const QString& title, const QString& prompt,
                  const std::string& expected) {
     QInputDialog dialog(parent);
     dialog.setObjectName("dlgPassword");
     dialog.setWindowTitle(title);
+    dialog.setOkButtonText(Text(language, T::Ok));
+    dialog.setCancelButtonText(Text(language, T::Cancel));
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(QLineEdit::Password);
     if (dialog.exec() != QDialog::Accepted) return false;

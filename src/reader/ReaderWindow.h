@@ -151,8 +151,9 @@ class ReaderWindow : public QMainWindow {
     bool scriptDialogsOff_ = false;
 };
 
-// Asks for a password in a modal dialog; true when the trimmed answer matches.
-bool AskPassword(QWidget* parent, const QString& title, const QString& prompt,
+// Asks for a password in a modal dialog, its buttons in the book's language; true when the
+// trimmed answer matches.
+bool AskPassword(QWidget* parent, int language, const QString& title, const QString& prompt,
                  const std::string& expected);
 
 }  // namespace qbkview

@@ -849,6 +849,8 @@
     $('qbk-findtext').placeholder = text('FindPrompt');
     $('qbk-language').title = text('Language');
     $('qbk-view').title = text('Title');
+    $('qbk-dialog-ok').textContent = text('Ok');
+    $('qbk-dialog-cancel').textContent = text('Cancel');
     document.documentElement.lang = ['en', 'de', 'es', 'it', 'fr', 'nl', 'eo', 'pt', 'af', 'sv', 'is', 'tr'][l];
   }
   function applySettings(s) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -519,6 +520,21 @@ void ReaderTest::startAndEndPasswords() {
     QVERIFY(w.isVisible());
     QVERIFY(w.close());
     QCOMPARE(answers.answered(), size_t(4));
+
+    // A German book asks in German, its buttons included; Cancel keeps the book closed.
+    const QString german = Build(site_, "index.htm", "passwort",
+                                 {"StartPasswordOn=1", "StartPassword=Sesam", "OutputLanguage=1"});
+    QStringList buttons;
+    ModalAnswers cancel({[&buttons](QWidget* dialog) {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        if (box && box->button(QDialogButtonBox::Cancel))
+            QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    }});
+    OpenResult closed = Open({german});
+    QVERIFY(!closed.window);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Abbrechen", "OK"}));
 }
 
 void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
