@@ -84,6 +84,11 @@ after(() => rmSync(work, {recursive: true, force: true}));
 
 const title = b => b.eval(`${VIEW}.title`);
 const waitTitle = (b, want) => until(async () => (await title(b)) === want || `!${await title(b)}`, `the page "${want}"`);
+// A page's style sheets load after its title is known: wait for the style, do not sample it once.
+const hasStyle = (b, element, property, want) => until(async () => {
+  const got = await b.eval(`getComputedStyle(${element}).${property}`);
+  return got === want || `!${got}`;
+}, `${property} ${want}`, 5000);
 const markLink = (b, text) => b.eval(`(() => { const a = [...${VIEW}.links].find(l => l.textContent.trim() === ${JSON.stringify(text)});
   if (a) a.id = 'qbk-test-link'; return !!a; })()`);
 
@@ -97,15 +102,15 @@ for (const engine of engines) {
       await b.open(url(books.demo));
       await waitTitle(b, 'Quobel demo - Home');
       assert.equal(await b.eval('document.title'), 'Quobel demo - Home');
-      assert.equal(await b.eval(`getComputedStyle(${VIEW}.body).backgroundColor`), 'rgb(250, 247, 240)');
-      assert.equal(await b.eval(`getComputedStyle(${VIEW}.querySelector('h1')).color`), 'rgb(29, 53, 87)');
+      await hasStyle(b, `${VIEW}.body`, 'backgroundColor', 'rgb(250, 247, 240)');
+      await hasStyle(b, `${VIEW}.querySelector('h1')`, 'color', 'rgb(29, 53, 87)');
       await until(() => b.eval(`${VIEW}.images[0].complete && ${VIEW}.images[0].naturalWidth > 0`), 'the logo');
       assert.ok(await b.eval('document.getElementById("qbk-brand").naturalWidth > 0'), 'brand mark shown');
 
       assert.ok(await markLink(b, 'About us'));
       await b.clickInView('#qbk-test-link');
       await waitTitle(b, 'Quobel demo - About us');
-      assert.equal(await b.eval(`getComputedStyle(${VIEW}.querySelector('h2')).color`), 'rgb(42, 157, 143)');
+      await hasStyle(b, `${VIEW}.querySelector('h2')`, 'color', 'rgb(42, 157, 143)');
       assert.ok((await b.eval(`${VIEW}.body.innerText`)).includes('caf\u00e9'), 'ISO-8859-1 page decoded');
       assert.ok(await markLink(b, 'gallery'));
       await b.clickInView('#qbk-test-link');
@@ -134,7 +139,7 @@ for (const engine of engines) {
     test('a refresh page moves on, a script navigation and a frame link land where they should', async () => {
       await b.open(url(books.site));
       await waitTitle(b, 'Fixture home');
-      assert.equal(await b.eval(`getComputedStyle(${VIEW}.body).backgroundColor`), 'rgb(1, 2, 3)');
+      await hasStyle(b, `${VIEW}.body`, 'backgroundColor', 'rgb(1, 2, 3)');
       await until(() => b.eval(`${VIEW}.getElementById('ru').naturalWidth === 1`), 'the image with a non-ASCII name');
       await b.clickInView('#re');
       await waitTitle(b, 'Refresh');
