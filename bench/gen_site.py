@@ -476,7 +476,40 @@ def build_site(rng, n_pages, n_images, depth):
     return pages, images
 
 
-def render_page(rng, i, pages, images, links=0):
+def api_block(rng, i, pages, here, rows):
+    """A generated API reference as documentation tools write it: rows of items with many
+    attributes (class, id, title, data-*, aria-*), few of them references, most links to
+    anchors of the page itself, and a script whose strings hold paths."""
+    out = ['<section id="main-content" class="content" data-kind="module" aria-label="items">']
+    kinds = ("fn", "struct", "trait", "enum", "macro", "type", "constant", "method")
+    for r in range(rows):
+        kind = rng.choice(kinds)
+        name = "%s_%d" % (rng.choice(WORDS), r)
+        ident = "%s.%s" % (kind, name)
+        if rng.random() < 0.08:
+            other = pages[rng.randrange(len(pages))]["path"]
+            target = escape_ref(rel_path(here, other)) + "#" + ident
+        else:
+            target = "#" + ident
+        out.append('<div class="item-row" id="%s" data-kind="%s" data-stable="%d"><span class="since rightside" '
+                   'title="Stable since 1.%d">1.%d</span><a class="%s" href="%s" title="%s %s::%s" '
+                   'aria-describedby="d-%d" tabindex="-1">%s</a><pre class="rust item-decl"><code>'
+                   '<span class="kw">pub</span> <span class="kw">fn</span> <span class="fn">%s</span>&lt;'
+                   '<span class="generic">B</span>, <span class="generic">F</span>&gt;(<span class="self">self</span>, '
+                   'f: <span class="generic">F</span>) -&gt; <span class="struct" data-ty="Map">Map</span>&lt;'
+                   '<span class="self">Self</span>, <span class="generic">F</span>&gt;</code></pre>'
+                   '<span class="where fmt-newline" data-tooltip="impl %s"></span></div>'
+                   % (ident, kind, r % 2, r % 80, r % 80, kind, target, kind, rng.choice(WORDS), name,
+                      r, name, name, name))
+    out.append("</section>")
+    links = "".join('<a href=\\"../%s/%s.%s.html\\">%s</a>' % (rng.choice(FOLDER_WORDS), rng.choice(kinds),
+                                                                   rng.choice(WORDS), rng.choice(WORDS))
+                    for _ in range(max(1, rows // 20)))
+    out.append('<script type="text/javascript">var sidebar = "%s";</script>' % links)
+    return "\n".join(out)
+
+
+def render_page(rng, i, pages, images, links=0, attrs=0):
     pg = pages[i]
     here = pg["path"]
     w = Writer(rng)
@@ -553,7 +586,7 @@ def render_page(rng, i, pages, images, links=0):
         items = ["<div class=nav>" + "\n".join(nav) + "</div>"] + items
 
     # text mass, then the items spread over the paragraphs
-    target = rng.randint(2000, 20000)
+    target = rng.randint(500, 2000) if attrs else rng.randint(2000, 20000)
     paras = []
     size = 0
     while size < target or len(paras) < 2:
@@ -635,6 +668,8 @@ def render_page(rng, i, pages, images, links=0):
     foot = [link("#top", "Top")]
     if rng.random() < 0.5:
         foot.append(link(rng.choice(MAILTO), "Write to us"))
+    if attrs:
+        lines.append(api_block(rng, i, pages, here, attrs))
     lines.append("<%s>" % t("hr"))
     lines.append("<%s>%s</%s>" % (t("p"), " | ".join(foot), t("p")))
     lines.append("</%s>" % t("body"))
@@ -663,6 +698,9 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--links", type=int, default=0,
                     help="links of a navigation block on every page (a documentation-style site)")
+    ap.add_argument("--attrs", type=int, default=0,
+                    help="rows of a generated API reference on every page, each with many attributes "
+                         "that are not references (a documentation-tool site)")
     ap.add_argument("--depth", type=int, default=3, help="deepest folder level (0: all in OUTDIR)")
     args = ap.parse_args(argv)
     if args.pages < 1 or args.images < 0 or args.depth < 0:
@@ -703,7 +741,7 @@ def main(argv=None):
         write(im["path"], data)
     write("site.css", STYLE_SHEET)
     for i in range(len(pages)):
-        write(pages[i]["path"], render_page(rng, i, pages, images, args.links))
+        write(pages[i]["path"], render_page(rng, i, pages, images, args.links, args.attrs))
 
     print("%d pages, %d images (%d GIF, %d JPEG, %d BMP), 1 style sheet, %d bytes in %s"
           % (len(pages), len(images), counts["gif"], counts["jpeg"], counts["bmp"], total, args.outdir))

@@ -12,7 +12,8 @@ Generates seeded sites, then times, on the same files:
 and prints the times, the ratios, our peak memory against the budget 2 x largest file +
 64 MiB, and (under strace, when it is installed) the system calls per stored file; first
 the size of the Windows reader QbkView.exe, which every stand-alone output begins with.
-Sites: the base site; a link-heavy, documentation-style site (--links per page); and with
+Sites: the base site; a link-heavy, documentation-style site (--links per page); an
+attribute-heavy site like a generated API reference (--attrs rows per page); and with
 --scale K > 1 a site K times larger, with how the time grows (linear: about K).
 Each time is the median of --runs runs (one run for the large site).
 """
@@ -32,7 +33,7 @@ CORES = os.cpu_count() or 1
 
 
 def run_measured(cmd, cwd=None, env=None, shell=False):
-    """Runs cmd; returns (seconds, peak resident set in bytes)."""
+    """Runs cmd; returns (seconds, peak resident set in bytes, CPU seconds)."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, cwd=cwd, env=env, shell=shell, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
@@ -41,12 +42,13 @@ def run_measured(cmd, cwd=None, env=None, shell=False):
     err = proc.stderr.read().decode(errors="replace")
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {cmd}\n{err}")
-    return elapsed, usage.ru_maxrss * 1024
+    return elapsed, usage.ru_maxrss * 1024, usage.ru_utime + usage.ru_stime
 
 
 def median(runs, fn):
     results = [fn() for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+    return (statistics.median(r[0] for r in results), max(r[1] for r in results),
+            statistics.median(r[2] for r in results))
 
 
 def syscalls(cmd, env, work):
@@ -64,17 +66,17 @@ def syscalls(cmd, env, work):
     return None
 
 
-def measure_site(work, quobel, label, pages, images, links, runs):
-    site = os.path.join(work, f"site-{pages}-{images}-{links}")
+def measure_site(work, quobel, label, pages, images, links, runs, attrs=0):
+    site = os.path.join(work, f"site-{pages}-{images}-{links}-{attrs}")
     if not os.path.exists(site):
         subprocess.run([sys.executable, os.path.join(HERE, "gen_site.py"), site, "--pages", str(pages),
-                        "--images", str(images), "--links", str(links), "--seed", "7"], check=True,
-                       stdout=subprocess.DEVNULL)
+                        "--images", str(images), "--links", str(links), "--attrs", str(attrs), "--seed", "7"],
+                       check=True, stdout=subprocess.DEVNULL)
     largest = max(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(site) for f in fs)
     total = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(site) for f in fs)
     env = dict(os.environ, QUOBEL_CONFIG_DIR=os.path.join(work, "cfg"))
-    project = os.path.join(work, f"bench-{pages}-{links}.qbp")
-    output = os.path.join(work, f"out-{pages}-{links}.qbk")
+    project = os.path.join(work, f"bench-{pages}-{links}-{attrs}.qbp")
+    output = os.path.join(work, f"out-{pages}-{links}-{attrs}.qbk")
     subprocess.run([quobel, "--set", f"StartFile={site}/index.htm", f"OutputFile={output}", "OutputType=1",
                     "NavBar=1", "BrandMarkFile=", "FileTypes=", project], check=True, env=env,
                    stdout=subprocess.DEVNULL)
@@ -86,13 +88,13 @@ def measure_site(work, quobel, label, pages, images, links, runs):
         return run_measured(["zip", "-r", "-6", "-q", archive, "."], cwd=site)
 
     build = [quobel, "/c", project, "--console"]
-    zip_time, _ = median(runs, zip_ref)
+    zip_time, _, _ = median(runs, zip_ref)
     os.remove(archive)
     limit_time = None
     if shutil.which("pigz"):
-        limit_time, _ = median(runs, lambda: run_measured(f"tar cf - . | pigz -6 -p {CORES} > /dev/null",
+        limit_time, _, _ = median(runs, lambda: run_measured(f"tar cf - . | pigz -6 -p {CORES} > /dev/null",
                                                            cwd=site, shell=True))
-    our_time, our_peak = median(runs, lambda: run_measured(build, env=env))
+    our_time, our_peak, our_cpu = median(runs, lambda: run_measured(build, env=env))
     listing = subprocess.run([quobel, "--list", output], capture_output=True, text=True, env=env)
     if listing.returncode != 0:
         sys.exit("the output does not read back: " + listing.stderr)
@@ -102,8 +104,9 @@ def measure_site(work, quobel, label, pages, images, links, runs):
     print(f"  zip -r -6:          {zip_time:7.2f} s")
     if limit_time:
         print(f"  pigz -6 -p {CORES} (limit): {limit_time:7.2f} s")
-    print(f"  quobel /c:          {our_time:7.2f} s   quobel/zip = {our_time / zip_time:.2f} (target <= 0.50)"
+    print(f"  quobel /c:          {our_time:7.2f} s   quobel/zip = {our_time / zip_time:.2f} (target <= 0.40)"
           + (f"   quobel/limit = {our_time / limit_time:.2f}" if limit_time else ""))
+    print(f"  CPU over wall time: {our_cpu / our_time:.2f} ({our_cpu:.2f} s of CPU on {CORES} cores)")
     budget = 2 * largest + 64 * 2**20
     print(f"  peak memory: {our_peak / 2**20:7.1f} MiB   budget 2 x largest + 64 MiB = {budget / 2**20:.1f} MiB"
           f"   ratio = {our_peak / budget:.2f} (target <= 1.00)")
@@ -119,6 +122,8 @@ def main():
     ap.add_argument("--images", type=int, default=6000)
     ap.add_argument("--scale", type=int, default=10, help="also build a site this many times larger (1: none)")
     ap.add_argument("--links", type=int, default=300, help="navigation links per page of the link-heavy site (0: none)")
+    ap.add_argument("--attrs", type=int, default=40,
+                    help="rows of a generated API reference per page of the attribute-heavy site (0: none)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--quobel", default=os.path.join(HERE, "..", "build", "quobel"))
     ap.add_argument("--keep", help="work folder to keep (default: a temporary one)")
@@ -138,6 +143,9 @@ def main():
         base = measure_site(work, quobel, "site", args.pages, args.images, 0, args.runs)
         if args.links:
             measure_site(work, quobel, "link-heavy site", args.pages, args.pages, args.links, args.runs)
+        if args.attrs:
+            measure_site(work, quobel, "attribute-heavy site", args.pages, args.pages // 10, 0, args.runs,
+                         attrs=args.attrs)
         if args.scale > 1:
             big = measure_site(work, quobel, f"site x {args.scale}", args.pages * args.scale,
                                args.images * args.scale, 0, 1)

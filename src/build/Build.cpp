@@ -23,6 +23,7 @@ Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
     : settings_(settings), ctx_(context), host_(host) {}
 
 Build::~Build() {
+    scanAhead_.reset();
     packer_.reset();
     DiscardOutput();
 }
@@ -96,7 +97,8 @@ BuildResult Build::BuildOutput() {
     } catch (const Stop&) {
     }
     host_.SetBusy(false);
-    packer_.reset();  // workers still busy stop at their next check
+    scanAhead_.reset();  // workers still busy stop at their next check
+    packer_.reset();
     typeList_.clear();
     missing_.clear();
     pageTexts_.clear();

@@ -20,6 +20,7 @@
 #include "build/CrawlLists.h"
 #include "build/EntryPacker.h"
 #include "build/ErrorReports.h"
+#include "build/PageScanAhead.h"
 #include "build/PageScanner.h"
 #include "model/ProjectSettings.h"
 #include "model/TextIds.h"
@@ -132,6 +133,12 @@ class Build {
     // Crawl.
     void CrawlProject(const std::string& startFile);
     void ScanPage(size_t position);
+    // Starts the scans of listed pages ahead of the crawl while there is room.
+    void StartScansAhead();
+    // A page scanned ahead with its entry numbers in place; nothing when the crawl sees a
+    // file otherwise than the scan did (it changed meanwhile), and the page is scanned in order.
+    std::optional<std::string> NumberEntries(const ScannedPage& scanned, const std::string& page);
+    std::string ScanInOrder(const std::string& page);
     // The text that replaces a value found in a page of pageFolder, or nothing to leave it.
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
     // The same without the fragment: ResolveOnce answers from the folder's table of values
@@ -192,6 +199,9 @@ class Build {
     ResolvedTable resolved_[2];  // references; CONTENT values that may be text
     size_t resolvedBytes_ = 0;   // about what the tables hold
     std::unique_ptr<EntryPacker> packer_;
+    std::unique_ptr<ExistenceCache> existence_;
+    std::unique_ptr<ScanRules> scanRules_;
+    std::unique_ptr<PageScanAhead> scanAhead_;
     size_t submitted_ = 0;  // entries before this position are submitted
     std::unordered_map<size_t, std::string> pageTexts_;  // scanned pages not yet submitted
     std::vector<bool> pageEntry_;  // per submitted entry: a page text (else a file from disk)

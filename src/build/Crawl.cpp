@@ -20,11 +20,6 @@ namespace {
 // What the table of resolved values may hold (values and replacements) before it starts
 // again: a site's navigation is far smaller, a page of distinct values costs no more than this.
 constexpr size_t kResolvedBytes = 4u << 20;
-
-// A CONTENT value that is not a refresh may be text (a description, a character set).
-bool MayBeText(const ScannedValue& v) {
-    return v.attribute == "CONTENT" && !v.refresh;
-}
 }  // namespace
 
 class CrawlResolver : public ValueResolver {
@@ -57,6 +52,10 @@ void Build::CrawlProject(const std::string& startFile) {
     submitted_ = 0;
     lastScanned_ = 0;
     packer_ = std::make_unique<EntryPacker>(ctx_.workers, ctx_.sourceDateEpoch);
+    existence_ = std::make_unique<ExistenceCache>(ctx_.fs);
+    scanRules_ = std::make_unique<ScanRules>(
+        ScanRules{ctx_.fs, ctx_.texts, *existence_, typeList_, startFolder_, strict_});
+    scanAhead_ = std::make_unique<PageScanAhead>(*scanRules_, ctx_.workers);
 
     // Entry 1 is the brand-mark slot: the image, or an empty member.
     std::string brand = Trim(settings_.BrandMarkFile);
@@ -73,6 +72,7 @@ void Build::CrawlProject(const std::string& startFile) {
     StoreThrough(0);
 
     while (lists_.WorkLeft()) {
+        StartScansAhead();
         ScanPage(lists_.TakePage());
         AppendReadyEntries();
     }
@@ -81,28 +81,38 @@ void Build::CrawlProject(const std::string& startFile) {
     WriteFileTable();
 }
 
+void Build::StartScansAhead() {
+    for (size_t k = 0; k < lists_.PendingPages() && scanAhead_->HasRoom(); ++k) {
+        const size_t position = lists_.PendingPage(k);
+        if (scanAhead_->Started(position)) continue;
+        uint64_t size = 0;
+        try {
+            size = ctx_.fs.FileSize(lists_.File(position));
+        } catch (const std::exception&) {
+            // The scan meets the same failure and reports it in its turn.
+        }
+        scanAhead_->Start(position, lists_.File(position), size);
+    }
+}
+
 void Build::ScanPage(size_t position) {
     Poll();
     try {
         const std::string page = lists_.File(position);
-        // A page that vanished since it was found would leave its entry without bytes.
-        if (!ctx_.fs.FileExists(page))
-            throw IoError(kOtherErrorBase + ENOENT,
-                          FormatText(ctx_.texts.Text(TextId::PageMissing),
-                                     {ctx_.fs.DisplayPath(LowerAscii(page))}));
+        std::optional<ScannedPage> scanned = scanAhead_->Take(position, page, [this] {
+            Poll();
+            return true;
+        });
+        if (!scanned) throw Stop{};
+        if (scanned->error) std::rethrow_exception(scanned->error);
         ShowCurrentFile(page);
         scannedPage_ = page;
-        std::string text = ctx_.fs.ReadFile(page);
-        std::string rewritten;
-        bool inTag = false;
         const std::string folder = ExtractFilePath(page);
         if (folder != resolvedFolder_) ForgetResolved(folder);
-        CrawlResolver resolver(*this, folder);
-        for (std::string_view attribute : kScannedAttributes) {
-            ScanAttribute(text, rewritten, attribute, inTag, resolver);
-            text.swap(rewritten);
-        }
-        pageTexts_[position] = std::move(text);
+        std::optional<std::string> text;
+        if (scanned->mark) text = NumberEntries(*scanned, page);
+        if (!text) text = ScanInOrder(page);
+        pageTexts_[position] = std::move(*text);
     } catch (const Stop&) {
         throw;
     } catch (...) {
@@ -119,6 +129,34 @@ void Build::ScanPage(size_t position) {
         SubmitDueEntries();
         if (pageTexts_.count(position) && !AppendNextEntry(std::chrono::milliseconds(10))) Poll();
     }
+}
+
+std::optional<std::string> Build::NumberEntries(const ScannedPage& scanned,
+                                                const std::string& page) {
+    std::vector<size_t> numbers;
+    numbers.reserve(scanned.packed.size());
+    for (const PackedReference& r : scanned.packed) {
+        std::optional<size_t> position = PackedPosition(r.path, r.reference);
+        if (!position) return std::nullopt;
+        numbers.push_back(*position + 1);
+    }
+    if (!scanned.unfollowed.empty()) {
+        const std::string shown = ctx_.fs.DisplayPath(LowerAscii(page));
+        for (const std::string& u : scanned.unfollowed) unfollowed_.push_back(shown + ": " + u);
+    }
+    return PlaceEntryNumbers(scanned.text, scanned.mark, numbers);
+}
+
+std::string Build::ScanInOrder(const std::string& page) {
+    std::string text = ctx_.fs.ReadFile(page);
+    std::string rewritten;
+    bool inTag = false;
+    CrawlResolver resolver(*this, ExtractFilePath(page));
+    for (std::string_view attribute : kScannedAttributes) {
+        ScanAttribute(text, rewritten, attribute, inTag, resolver);
+        text.swap(rewritten);
+    }
+    return text;
 }
 
 // A name the file table cannot hold ("|" separates its fields) would make the output
@@ -183,7 +221,7 @@ std::optional<size_t> Build::PackedPosition(const std::string& asWritten,
     std::string key = UpperAscii(path);
     if (auto n = lists_.Find(key)) return n;
     if (missing_.count(key)) return std::nullopt;
-    if (!ctx_.fs.FileExists(path)) {
+    if (!existence_->FileExists(path)) {
         missing_.insert(std::move(key));
         return std::nullopt;
     }

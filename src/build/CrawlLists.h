@@ -32,6 +32,9 @@ class CrawlLists {
     bool WorkLeft() const { return workFront_ < work_.size(); }
     // Takes the front page of the work list.
     size_t TakePage() { return work_[workFront_++]; }
+    // The pages still to be taken, front first.
+    size_t PendingPages() const { return work_.size() - workFront_; }
+    size_t PendingPage(size_t k) const { return work_[workFront_ + k]; }
 
     // Records the next entry in order as stored at offset with its checksum.
     void Stored(uint64_t offset, std::string checksum);

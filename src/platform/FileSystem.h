@@ -1,6 +1,7 @@
 // The file system as the core sees it. Every path may be in Windows form ("C:\a\b.htm",
 // either separator) or host form ("/a/b.htm"); names are matched without regard to case.
-// Two implementations pass one contract test: the host's and an in-memory tree.
+// Two implementations pass one contract test: the host's and an in-memory tree. Both may be
+// used from several threads at once (a build reads and scans pages on worker threads).
 #pragma once
 
 #include <cstdint>

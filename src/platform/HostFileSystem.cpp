@@ -146,6 +146,7 @@ std::optional<unsigned char> HostFileSystem::Listing::Exact(const std::string& n
 }
 
 HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolder) {
+    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
     auto it = listings_.find(hostFolder);
     if (it != listings_.end()) return it->second;
     std::vector<std::pair<std::string, unsigned char>> entries;
@@ -163,12 +164,14 @@ HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolde
 }
 
 void HostFileSystem::NoteCreated(const std::string& hostPath) {
+    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
     auto it = listings_.find(ParentOf(hostPath));
     if (it != listings_.end())
         it->second.Add(hostPath.substr(hostPath.find_last_of('/') + 1), DT_REG);
 }
 
 void HostFileSystem::NoteRemoved(const std::string& hostPath) {
+    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
     auto it = listings_.find(ParentOf(hostPath));
     if (it != listings_.end()) it->second.Remove(hostPath.substr(hostPath.find_last_of('/') + 1));
 }
@@ -179,6 +182,7 @@ std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view
     if (drive.size() != 2) return std::nullopt;  // UNC names have no host counterpart
     auto d = drives_.find(UpperAscii(drive)[0]);
     if (d == drives_.end()) return std::nullopt;
+    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
     Resolved r;
     r.host = d->second;
     if (r.host == "/") r.host.clear();

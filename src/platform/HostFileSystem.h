@@ -3,7 +3,9 @@
 // then as the first case-insensitive match in sorted order, with cached folder listings.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -41,10 +43,12 @@ class HostFileSystem : public FileSystem {
     // "/tmp/a.htm"), answered from the cached folder listings.
     std::string DisplayPath(std::string_view path) override;
     void ClearCache() override {
+        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
         listings_.clear();
         folderHosts_.clear();
     }
     void TrustListings(bool on) override {
+        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
         trustListings_ = on;
         folderHosts_.clear();
     }
@@ -88,10 +92,12 @@ class HostFileSystem : public FileSystem {
     void ReleaseTempLock(const std::string& hostPath);
 
     std::map<char, std::string> drives_;
+    // Guards the cached listings: the build's threads read pages and ask for files at once.
+    std::recursive_mutex cacheMutex_;
     std::unordered_map<std::string, Listing> listings_;
     // Upper-cased full folder paths whose every name was found -> their host paths.
     std::unordered_map<std::string, std::string> folderHosts_;
-    bool trustListings_ = false;
+    std::atomic<bool> trustListings_{false};
     std::unordered_map<std::string, int>
         tempLocks_;  // temporary file -> descriptor holding its lock
 };

@@ -47,6 +47,7 @@ std::string MemoryFileSystem::Key(std::string_view path) const {
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(std::string_view path) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = nodes_.find(Key(path));
     return it == nodes_.end() ? nullptr : it->second;
 }
@@ -63,6 +64,7 @@ std::string MemoryFileSystem::DisplayPath(std::string_view path) {
 }
 
 void MemoryFileSystem::AddFolder(std::string_view path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string full = FullPath(path, "Z:\\");
     std::string drive = ExtractFileDrive(full);
     std::string cur = drive + "\\";
@@ -79,6 +81,7 @@ void MemoryFileSystem::AddFolder(std::string_view path) {
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view data) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string full = FullPath(path, "Z:\\");
     AddFolder(ExtractFilePath(full));
     auto node = std::make_shared<Node>(Node{full, false, std::string(data)});
@@ -86,10 +89,12 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string_view data) {
 }
 
 void MemoryFileSystem::SetReadOnly(std::string_view folder) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     readOnly_[Key(folder)] = true;
 }
 
 void MemoryFileSystem::SetUnreadable(std::string_view path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     unreadable_[Key(path)] = true;
 }
 
@@ -110,6 +115,7 @@ bool MemoryFileSystem::DirectoryExists(std::string_view path) {
 }
 
 std::string MemoryFileSystem::ReadFile(std::string_view path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto n = Find(path);
     if (!n || n->folder) throw ReadError("No such file: " + std::string(path));
     if (unreadable_.count(Key(path))) throw ReadError("Permission denied: " + std::string(path));
@@ -126,6 +132,7 @@ std::string MemoryFileSystem::ReadRange(std::string_view path, uint64_t offset, 
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewFile(std::string_view path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string full = FullPath(path, "Z:\\");
     auto parent = Find(ExtractFilePath(full));
     if (!parent || !parent->folder)
@@ -155,6 +162,7 @@ std::unique_ptr<OutputStream> MemoryFileSystem::OpenForAppend(std::string_view p
 }
 
 std::string MemoryFileSystem::CreateTempFileBeside(std::string_view target) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string full = FullPath(target, "Z:\\");
     std::string temp;
     do {
@@ -173,6 +181,7 @@ void MemoryFileSystem::CopyFile(std::string_view from, std::string_view to) {
 }
 
 void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto src = Find(from);
     if (!src || src->folder)
         throw IoError(kOtherErrorBase + 2, "No such file: " + std::string(from));
@@ -182,6 +191,7 @@ void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 bool MemoryFileSystem::DeleteFile(std::string_view path) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto n = Find(path);
     if (!n || n->folder) return false;
     nodes_.erase(Key(path));
@@ -194,6 +204,7 @@ bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
 }
 
 std::map<std::string, std::string> MemoryFileSystem::Files() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::map<std::string, std::string> out;
     for (const auto& [key, node] : nodes_)
         if (!node->folder) out[node->path] = node->data;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -59,6 +60,8 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<Node> Find(std::string_view path) const;
     std::shared_ptr<Node> NewFile(std::string_view path);
 
+    // Threads of a build read files at once while one writes the output.
+    mutable std::recursive_mutex mutex_;
     std::map<std::string, std::shared_ptr<Node>> nodes_;
     std::shared_ptr<Fault> fault_ = std::make_shared<Fault>();
     int tempCounter_ = 0;

@@ -18,27 +18,39 @@ struct CrawlCase {
 
 class CrawlTest : public BuildFixture, public ::testing::WithParamInterface<CrawlCase> {};
 
+// Pages are scanned ahead on the build's threads, or when the crawl reaches them when it has
+// none: both give the same text.
 TEST_P(CrawlTest, RewritesAndNumbersReferences) {
     const CrawlCase& c = GetParam();
     for (const auto& [name, data] : c.files) fs.AddFile("C:\\Web\\" + name, data);
     if (c.fileTypes) settings.FileTypes = c.fileTypes;
-    ASSERT_EQ(RunBuild(), BuildResult::Finished)
-        << (messages.calls.empty() ? "" : messages.calls[0].text);
-    auto members = Members();
-    auto names = Names();
-    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()), c.names);
-    bool found = false;
-    for (size_t i = 1; i < build->FileList().size(); ++i) {
-        std::string key = "C:\\WEB\\" + UpperAscii(c.page);
-        for (char& ch : key)
-            if (ch == '/') ch = '\\';
-        if (build->FileList()[i] == key) {
-            EXPECT_EQ(members[i].data, c.expected);
-            found = true;
+    for (unsigned workers : {0u, 3u}) {
+        context.workers = workers;
+        ASSERT_EQ(RunBuild(), BuildResult::Finished)
+            << (messages.calls.empty() ? "" : messages.calls[0].text);
+        auto members = Members();
+        auto names = Names();
+        EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()), c.names)
+            << workers << " workers";
+        bool found = false;
+        for (size_t i = 1; i < build->FileList().size(); ++i) {
+            std::string key = "C:\\WEB\\" + UpperAscii(c.page);
+            for (char& ch : key)
+                if (ch == '/') ch = '\\';
+            if (build->FileList()[i] == key) {
+                EXPECT_EQ(members[i].data, c.expected) << workers << " workers";
+                found = true;
+            }
         }
+        EXPECT_TRUE(found) << "page " << c.page << " was not stored";
     }
-    EXPECT_TRUE(found) << "page " << c.page << " was not stored";
 }
+
+// Every control character but TAB, LF and CR.
+const std::string kControls =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a"
+    "\x1b"
+    "\x1c\x1d\x1e\x1f";
 
 const CrawlCase kCases[] = {
     {"every HREF is numbered before any SRC",
@@ -194,6 +206,35 @@ const CrawlCase kCases[] = {
      "guide.html",
      "<img src=\"?4\">",
      {"INDEX.HTM", "GUIDE.HTML", "P.GIF"}},
+    // A scan ahead leaves a packed file's entry number to the crawl as a mark of control
+    // characters. A later pass that would read such a mark as part of a value, a page that
+    // holds every possible mark, and an escape that decodes to one make the page scanned in
+    // the crawl's order instead.
+    {"a later pass reads an earlier pass's entry number",
+     {{"index.htm",
+       "<img src=href=pic.gif><img src=\"href=pic.gif\"><a href=x.htm><img src=x.htm>"},
+      {"pic.gif", "G"},
+      {"x.htm", ""}},
+     nullptr,
+     "index.htm",
+     "<img src=href=?3><img src=\"href=pic.gif\"><a href=?4><img src=?4>",
+     {"INDEX.HTM", "PIC.GIF", "X.HTM"}},
+    {"a page holding every control character",
+     {{"index.htm", kControls + "<a href=\"b.htm\"><img src=\"pic.gif\"><a href=\"gone.htm\">"},
+      {"b.htm", ""},
+      {"pic.gif", "G"}},
+     nullptr,
+     "index.htm",
+     kControls + "<a href=\"?3\"><img src=\"?4\"><a href=\"gone.htm\">",
+     {"INDEX.HTM", "B.HTM", "PIC.GIF"}},
+    {"escapes that decode to control characters",
+     {{"index.htm",
+       "<a href=\"p%01.htm\"><img src=\"%02.gif\"><a href=\"b.htm#%01\"><a href=\"b.htm\">"},
+      {"b.htm", ""}},
+     nullptr,
+     "index.htm",
+     "<a href=\"p\x01.htm\"><img src=\"%02.gif\"><a href=\"?3#%01\"><a href=\"?3\">",
+     {"INDEX.HTM", "B.HTM"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CrawlTest, ::testing::ValuesIn(kCases), [](const auto& info) {

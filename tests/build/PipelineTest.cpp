@@ -1,5 +1,6 @@
 // The packing pipeline: the same output whatever the number of workers, cancelling while an
 // entry is packed, and a build's cost following its distinct files, not its references.
+#include <atomic>
 #include <set>
 
 #include "build/BuildFixture.h"
@@ -95,7 +96,7 @@ TEST_F(PipelineTest, CancelWhileALargeFileIsPacked) {
     EXPECT_EQ(FilesIn("C:\\OUT").size(), 1u);
 }
 
-// Counts the look-ups a build makes.
+// Counts the look-ups a build makes (its pages are scanned on several threads).
 class CountingFileSystem : public MemoryFileSystem {
   public:
     bool FileExists(std::string_view path) override {
@@ -106,7 +107,7 @@ class CountingFileSystem : public MemoryFileSystem {
         ++reads;
         return MemoryFileSystem::ReadFile(path);
     }
-    long exists = 0, reads = 0;
+    std::atomic<long> exists = 0, reads = 0;
 };
 
 TEST_F(PipelineTest, LookUpsFollowTheDistinctFilesNotTheReferences) {

@@ -1,0 +1,277 @@
+// Scanning pages ahead of the crawl. A value's fate does not depend on the crawl's order:
+// whether it names a packed file (an existing file of a listed type), is left alone, or is
+// rewritten as a path relative to the start folder follows from the value and the file
+// system alone. Only a packed file's entry number does; it is written as a mark of bytes
+// that no pass reads as a name, a quote, a blank or a tag's end, exactly as the digits
+// of "?n" are not, so the later passes see what they would have seen.
+#include "build/PageScanAhead.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "build/TypeList.h"
+#include "model/Texts.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
+namespace quobel {
+
+namespace {
+
+// Pages started and not taken: a few per thread, and no more bytes than this unless only
+// one page is started.
+constexpr unsigned kPagesPerThread = 4;
+constexpr uint64_t kBytesStarted = 16u << 20;
+
+// Control characters that pages rarely hold; a page holding all of them is scanned in order.
+constexpr char kMarks[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13"
+    "\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
+
+char MarkFor(const std::string& text) {
+    for (char m : std::string_view(kMarks))
+        if (text.find(m) == std::string::npos) return m;
+    return 0;
+}
+
+class AheadResolver : public ValueResolver {
+  public:
+    AheadResolver(const ScanRules& rules, std::string folder, char mark, ScannedPage& page,
+                  const std::function<bool()>& keepGoing)
+        : rules_(rules),
+          folder_(std::move(folder)),
+          mark_(mark),
+          page_(page),
+          keepGoing_(keepGoing) {}
+
+    std::optional<std::string> Replacement(const ScannedValue& v) override {
+        if (rules_.strict) return Decide(v);
+        auto& table = known_[MayBeText(v) ? 1 : 0];
+        if (auto hit = table.find(v.value); hit != table.end()) return WithFragment(hit->second, v);
+        std::optional<std::string> decided = Decide(v);
+        if (decided && !v.fragment.empty()) decided->resize(decided->size() - v.fragment.size());
+        table.emplace(v.value, decided);
+        return WithFragment(decided, v);
+    }
+    bool Continue() override { return !failed_ && keepGoing_(); }
+    bool Failed() const { return failed_; }
+
+  private:
+    bool Holds(const std::string& s) const { return s.find(mark_) != std::string::npos; }
+    static std::optional<std::string> WithFragment(std::optional<std::string> r,
+                                                   const ScannedValue& v) {
+        if (r) *r += v.fragment;
+        return r;
+    }
+    // The replacement with the fragment, or nothing to leave the value.
+    std::optional<std::string> Decide(const ScannedValue& v) {
+        std::string path = Trim(FullPath(UrlToPath(v.value), folder_));
+        if (InTypeList(rules_.typeList, ReferenceExtension(v.value)) &&
+            rules_.existence.FileExists(path)) {
+            const size_t index = page_.packed.size();
+            page_.packed.push_back({std::move(path), v.value});
+            std::string r = "?";
+            r += mark_;
+            r += std::to_string(index);
+            r += mark_;
+            return r + v.fragment;
+        }
+        // A CONTENT value that names no packed file is text; a value with a scheme or a
+        // wildcard is left as it stands.
+        if (MayBeText(v)) return std::nullopt;
+        size_t colon = v.value.find(':');
+        if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+        if (rules_.strict) page_.unfollowed.push_back(v.value + v.fragment);
+        // A mark always follows a "?", which no file name holds (FileExists takes it for a
+        // wildcard), so a value holding one names no packed file; left alone, it is filled
+        // in with the rest. Made relative, it would
+        // stand for other characters than the entry number in a scan in order, and so would
+        // a mark that a decoded escape made: that page is scanned in order.
+        std::string r = RelativePath(rules_.startFolder, path);
+        if (Holds(r)) failed_ = true;
+        return r + v.fragment;
+    }
+
+    const ScanRules& rules_;
+    const std::string folder_;
+    const char mark_;
+    ScannedPage& page_;
+    const std::function<bool()>& keepGoing_;
+    bool failed_ = false;
+    // Values decided on this page (without fragment): references, and CONTENT values that
+    // may be text.
+    std::unordered_map<std::string, std::optional<std::string>> known_[2];
+};
+
+}  // namespace
+
+bool MayBeText(const ScannedValue& v) {
+    return v.attribute == "CONTENT" && !v.refresh;
+}
+
+bool ExistenceCache::FileExists(const std::string& path) {
+    std::string key = UpperAscii(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = known_.find(key); it != known_.end()) return it->second;
+    }
+    const bool exists = fs_.FileExists(path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    known_.emplace(std::move(key), exists);
+    return exists;
+}
+
+void ExistenceCache::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    known_.clear();
+}
+
+ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
+                          const std::function<bool()>& keepGoing) {
+    ScannedPage page;
+    try {
+        // A page that vanished since it was found would leave its entry without bytes.
+        if (!rules.fs.FileExists(path)) {
+            page.missing = true;
+            throw IoError(kOtherErrorBase + ENOENT,
+                          FormatText(rules.texts.Text(TextId::PageMissing),
+                                     {rules.fs.DisplayPath(LowerAscii(path))}));
+        }
+        page.text = rules.fs.ReadFile(path);
+    } catch (...) {
+        page.error = std::current_exception();
+        return page;
+    }
+    const char mark = MarkFor(page.text);
+    if (mark == 0) return page;
+    AheadResolver resolver(rules, ExtractFilePath(path), mark, page, keepGoing);
+    std::string rewritten;
+    bool inTag = false;
+    for (std::string_view attribute : kScannedAttributes) {
+        if (!ScanAttribute(page.text, rewritten, attribute, inTag, resolver) || resolver.Failed()) {
+            // Scanned in order instead: nothing of this scan is kept.
+            page.text.clear();
+            page.packed.clear();
+            page.unfollowed.clear();
+            return page;
+        }
+        page.text.swap(rewritten);
+    }
+    page.mark = mark;
+    return page;
+}
+
+std::string PlaceEntryNumbers(const std::string& text, char mark,
+                              const std::vector<size_t>& numbers) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    size_t i = 0;
+    for (;;) {
+        size_t open = text.find(mark, i);
+        if (open == std::string::npos) break;
+        size_t close = text.find(mark, open + 1);
+        if (close == std::string::npos) break;
+        out.append(text, i, open - i);
+        size_t index = 0;
+        for (size_t k = open + 1; k < close; ++k) index = index * 10 + (text[k] - '0');
+        out += std::to_string(numbers.at(index));
+        i = close + 1;
+    }
+    out.append(text, i, std::string::npos);
+    return out;
+}
+
+PageScanAhead::PageScanAhead(const ScanRules& rules, unsigned threads)
+    : rules_(rules), threads_(threads) {
+    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+PageScanAhead::~PageScanAhead() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    workReady_.notify_all();
+    for (auto& t : workers_) t.join();
+}
+
+bool PageScanAhead::HasRoom() const {
+    if (threads_ == 0) return false;
+    if (started_.empty()) return true;
+    return started_.size() < kPagesPerThread * threads_ && bytesStarted_ < kBytesStarted;
+}
+
+void PageScanAhead::Start(size_t position, const std::string& path, uint64_t size) {
+    auto job = std::make_unique<Job>();
+    job->position = position;
+    job->path = path;
+    job->size = size;
+    started_[position] = job.get();
+    bytesStarted_ += size;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    workReady_.notify_one();
+}
+
+std::optional<ScannedPage> PageScanAhead::Take(size_t position, const std::string& path,
+                                               const std::function<bool()>& keepGoing) {
+    auto it = started_.find(position);
+    if (it == started_.end()) {
+        ScannedPage page = ScanPageAhead(rules_, path, keepGoing);
+        if (page.mark == 0 && !page.error && !keepGoing()) return std::nullopt;
+        return page;
+    }
+    Job* job = it->second;
+    const uint64_t size = job->size;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!job->done) {
+        jobDone_.wait_for(lock, std::chrono::milliseconds(10));
+        if (job->done) break;
+        lock.unlock();
+        const bool goOn = keepGoing();
+        lock.lock();
+        if (!goOn) return std::nullopt;
+    }
+    ScannedPage page = std::move(job->result);
+    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+        if (j->get() == job) {
+            jobs_.erase(j);
+            break;
+        }
+    }
+    lock.unlock();
+    bytesStarted_ -= size;
+    started_.erase(it);
+    return page;
+}
+
+void PageScanAhead::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        Job* job = nullptr;
+        workReady_.wait(lock, [&] {
+            if (stopping_) return true;
+            for (auto& j : jobs_) {
+                if (!j->claimed) {
+                    job = j.get();
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (stopping_) return;
+        job->claimed = true;
+        lock.unlock();
+        ScannedPage page = ScanPageAhead(rules_, job->path, [this] { return !stopping_.load(); });
+        lock.lock();
+        job->result = std::move(page);
+        job->done = true;
+        jobDone_.notify_all();
+    }
+}
+
+}  // namespace quobel
