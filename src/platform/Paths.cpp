@@ -52,9 +52,12 @@ void SplitRoot(std::string_view p, std::string& root, std::string& rest) {
     rest = std::string(p);
 }
 
-// Drops trailing dots and blanks of a name, as the Windows rule does ("a." names "a").
-std::string_view CleanName(std::string_view name) {
+// Drops trailing dots and blanks of a name, as the Windows rule does ("a." names "a"). A
+// name followed by a separator that ends in two or more periods keeps them ("a..\b",
+// "...\b"): only the last name loses every one.
+std::string_view CleanName(std::string_view name, bool last) {
     if (name == "." || name == "..") return name;
+    if (!last && name.size() >= 2 && name.substr(name.size() - 2) == "..") return name;
     size_t e = name.size();
     while (e > 0 && (name[e - 1] == '.' || name[e - 1] == ' ')) --e;
     return name.substr(0, e);
@@ -72,7 +75,7 @@ std::string Normalize(const std::string& root, std::string_view rest, bool keepT
     while (i <= rest.size()) {
         size_t j = i;
         while (j < rest.size() && !IsSep(rest[j])) ++j;
-        std::string_view name = CleanName(rest.substr(i, j - i));
+        std::string_view name = CleanName(rest.substr(i, j - i), j == rest.size());
         if (name == "..") {
             if (out.size() > base) out.resize(std::max(base, out.rfind('\\')));
         } else if (!name.empty() && name != ".") {

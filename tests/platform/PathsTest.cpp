@@ -29,6 +29,16 @@ TEST(FullPathTest, FollowsTheWindowsFullPathRule) {
         {"sub\\", "C:\\web", "C:\\web\\sub\\"},  // a trailing separator stays
         {"file.", "C:\\web", "C:\\web\\file"},   // trailing dots and blanks are dropped
         {"name .htm ", "C:\\web", "C:\\web\\name .htm"},
+        // A name before a separator loses one trailing period, but two or more make it
+        // another name; only the last name loses them all.
+        {"a.\\b", "C:\\web", "C:\\web\\a\\b"},
+        {"a..\\b", "C:\\web", "C:\\web\\a..\\b"},
+        {"...\\b", "C:\\web", "C:\\web\\...\\b"},
+        {"'..\\b", "C:\\web", "C:\\web\\'..\\b"},
+        {"\\\"../iter/x.html\\\"", "C:\\web", "C:\\\"..\\iter\\x.html\\\""},  // rooted
+        {"a../", "C:\\web", "C:\\web\\a..\\"},
+        {"b\\a..", "C:\\web", "C:\\web\\b\\a"},
+        {"b\\...", "C:\\web", "C:\\web\\b"},
         {"C:\\", "Z:\\", "C:\\"},
         {"\\\\server\\share\\x\\..\\y", "C:\\web", "\\\\server\\share\\y"},
         {"Pics\\Logo.GIF", "C:\\Web", "C:\\Web\\Pics\\Logo.GIF"},  // case is kept
