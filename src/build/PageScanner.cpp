@@ -1,6 +1,7 @@
 #include "build/PageScanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/Strings.h"
@@ -10,6 +11,7 @@ namespace quobel {
 namespace {
 
 constexpr unsigned kPumpInterval = 256;
+constexpr size_t kPumpBytes = 64 << 10;
 
 inline char Up(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -31,6 +33,39 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view name) {
         if (Up(text[i + k]) != name[k]) return false;
     return true;
 }
+
+// Finds where the attribute's name stands next, in any case: the first letter is looked for
+// in both cases with memchr, and the positions found are kept until passed.
+class NameFinder {
+  public:
+    NameFinder(std::string_view text, std::string_view name)
+        : text_(text),
+          name_(name),
+          upper_(name[0]),
+          lower_(static_cast<char>(name[0] + ('a' - 'A'))),
+          nextUpper_(Find(upper_, 0)),
+          nextLower_(Find(lower_, 0)) {}
+    // The first position from "from" on where the name begins, or the text's size.
+    size_t Next(size_t from) {
+        for (;;) {
+            if (nextUpper_ < from) nextUpper_ = Find(upper_, from);
+            if (nextLower_ < from) nextLower_ = Find(lower_, from);
+            const size_t at = std::min(nextUpper_, nextLower_);
+            if (at >= text_.size() || MatchesAt(text_, at, name_)) return at;
+            from = at + 1;
+        }
+    }
+
+  private:
+    size_t Find(char c, size_t from) const {
+        if (from >= text_.size()) return text_.size();
+        const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
+        return hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+    }
+    std::string_view text_, name_;
+    const char upper_, lower_;
+    size_t nextUpper_, nextLower_;
+};
 
 // A value as it stands in the page: a quoted value ends only at its closing quote, an
 // unquoted one at the first space or ">"; CR, LF and TAB are dropped without ending it.
@@ -145,36 +180,40 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
     out.clear();
     out.reserve(n + n / 8);
     if (!resolver.Continue()) return false;
-    // The characters that end a run inside a tag: ">" and the attribute's first letter.
-    bool stops[256] = {};
-    stops[static_cast<unsigned char>('>')] = true;
-    for (int ch = 0; ch < 256; ++ch)
-        if (Up(static_cast<char>(ch)) == attribute[0]) stops[ch] = true;
+    NameFinder finder(text, attribute);
     unsigned sincePump = 0;
+    size_t copiedSincePump = 0;
     size_t i = 0;
     while (i < n) {
-        // The user interface is kept alive every few hundred characters; that is often
-        // enough for a prompt cancel and keeps the scan itself cheap.
-        if (++sincePump == kPumpInterval) {
+        // The user interface is kept alive every few hundred characters looked at one by
+        // one, and every few dozen kilobytes copied at once; that is often enough for a
+        // prompt cancel and keeps the scan itself cheap.
+        if (++sincePump == kPumpInterval || copiedSincePump >= kPumpBytes) {
             sincePump = 0;
+            copiedSincePump = 0;
             if (!resolver.Continue()) return false;
         }
-        if (!inTag && text[i] != '<') {
-            // Text outside tags is never scanned: copy it up to the next "<" at once.
-            size_t next = std::min(text.find('<', i), n);
-            out.append(text.substr(i, next - i));
-            token = Token::None;
-            i = next;
-            continue;
-        }
-        if (inTag && token == Token::None) {
-            // Inside a tag with no name pending, only a ">" or the attribute's first letter
-            // changes anything: copy up to the next of them at once.
-            size_t next = i;
-            while (next < n && !stops[static_cast<unsigned char>(text[next])]) ++next;
-            out.append(text.substr(i, next - i));
-            i = next;
+        if (token == Token::None) {
+            // With no name pending, nothing changes until the attribute's name stands inside
+            // a tag: on the way there only "<" and ">" move in and out of tags, so the text
+            // up to the name is copied at once and the last of them tells where the name
+            // stands.
+            const size_t at = finder.Next(i);
+            for (size_t k = at; k > i; --k) {
+                if (text[k - 1] == '<' || text[k - 1] == '>') {
+                    inTag = text[k - 1] == '<';
+                    break;
+                }
+            }
+            out.append(text.substr(i, at - i));
+            copiedSincePump += at - i;
+            i = at;
             if (i == n) break;
+            out.append(text.substr(i, attribute.size()));
+            i += attribute.size();
+            // Outside a tag the name is text; inside one it is the attribute's name.
+            if (inTag) token = Token::Name;
+            continue;
         }
         const char c = Up(text[i]);
         if (c == '<') inTag = true;
