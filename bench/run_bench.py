@@ -11,7 +11,8 @@ Generates seeded sites, then times, on the same files:
   - our build: `quobel /c` of a project whose start page is the site's index.htm;
 and prints the times, the ratios, our peak memory against the budget 2 x largest file +
 64 MiB, and (under strace, when it is installed) the system calls per stored file; first
-the size of the Windows reader QbkView.exe, which every stand-alone output begins with.
+the size of the Windows reader QbkView.exe, which every stand-alone output begins with; for
+the attribute-heavy site also the page scanner's throughput on one core (bench/scan_bench).
 Sites: the base site; a link-heavy, documentation-style site (--links per page); an
 attribute-heavy site like a generated API reference (--attrs rows per page); and with
 --scale K > 1 a site K times larger, with how the time grows (linear: about K).
@@ -110,6 +111,12 @@ def measure_site(work, quobel, label, pages, images, links, runs, attrs=0):
     budget = 2 * largest + 64 * 2**20
     print(f"  peak memory: {our_peak / 2**20:7.1f} MiB   budget 2 x largest + 64 MiB = {budget / 2**20:.1f} MiB"
           f"   ratio = {our_peak / budget:.2f} (target <= 1.00)")
+    scanner = os.path.join(os.path.dirname(quobel), "bench", "scan_bench")
+    if attrs and os.path.exists(scanner):
+        # The page scanner alone, on one core, against finding the same pages' tags.
+        lines = subprocess.run([scanner, site], capture_output=True, text=True, check=True).stdout
+        for line in lines.splitlines()[1:]:
+            print("  " + line)
     calls = syscalls(build, env, work)
     if calls:
         print(f"  system calls: {calls[0]} ({calls[1]} failed), {calls[0] / entries:.1f} per stored file")

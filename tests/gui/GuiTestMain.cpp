@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+
 #include "GuiTests.h"
 #include "app/GuiMain.h"
 
@@ -17,12 +19,18 @@ int main(int argc, char** argv) {
         ++argv;
         --argc;
     }
-    int failed = 0;
+    int failed = 0, ran = 0;
     for (auto* make : quobel::test::AllGuiTests()) {
         std::unique_ptr<QObject> test(make());
         if (!only.isEmpty() && !QString(test->metaObject()->className()).endsWith("::" + only))
             continue;
+        ++ran;
         failed += QTest::qExec(test.get(), argc, argv);
+    }
+    // A class name that matches nothing is a mistake, not a pass.
+    if (ran == 0) {
+        std::fprintf(stderr, "gui_tests: no test class is named %s\n", qPrintable(only));
+        return 1;
     }
     return failed == 0 ? 0 : 1;
 }

@@ -2,9 +2,11 @@
 // not waited for, and started programs never stay behind as zombies.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/Shell.h"
@@ -32,22 +34,38 @@ TEST(HostShellTest, OpenDocumentReportsAnOpenerThatFails) {
     const struct {
         const char* body;
         bool opened;
-        double atMostSeconds;
     } cases[] = {
-        {"exit 0", true, 1.0},
-        {"exit 3", false, 1.0},  // no program for the document
-        {"echo \"$1\" > \"$(dirname \"$0\")/asked\"; exit 0", true, 1.0},
-        {"exec >/dev/null 2>&1; sleep 5", true, 3.0},  // still running: taken as started
+        {"exit 0", true},
+        {"exit 3", false},  // no program for the document
+        {"echo \"$1\" > \"$(dirname \"$0\")/asked\"; exit 0", true},
     };
     for (const auto& c : cases) {
         FakeOpener opener(dir, c.body);
         HostShell shell;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(shell.OpenDocument("http://example.org/"), c.opened) << c.body;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), c.atMostSeconds) << c.body;
     }
     EXPECT_EQ(dir.Read("bin/asked"), "http://example.org/\n");
+}
+
+// An opener that keeps running (a browser it became) is taken as started: the call returns
+// while it still runs.
+TEST(HostShellTest, OpenDocumentDoesNotWaitForAnOpenerThatKeepsRunning) {
+    test::TempDir dir;
+    FakeOpener opener(dir,
+                      "echo $$ > \"$(dirname \"$0\")/pid\"; exec >/dev/null 2>&1; exec sleep 600");
+    HostShell shell;
+    EXPECT_TRUE(shell.OpenDocument("http://example.org/"));
+    // The opener writes its number first thing; wait for it, however long that takes.
+    std::string written;
+    for (int tries = 0; tries < 200 && written.empty(); ++tries) {
+        std::ifstream in(dir.path() + "/bin/pid");
+        std::getline(in, written);
+        if (written.empty()) usleep(20000);
+    }
+    const pid_t pid = std::atoi(written.c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "the opener had ended when the call returned";
+    kill(pid, SIGKILL);
 }
 
 TEST(HostShellTest, StartProgramReportsAProgramThatCannotStart) {
