@@ -13,8 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "app/AppServices.h"
-#include "app/FileDialogs.h"
 #include "app/GuiMain.h"
 #include "app/QtMessages.h"
 #include "app/TfrmHaupt.h"
@@ -24,6 +22,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
+#include "services/AppServices.h"
+#include "services/FileDialogs.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <unistd.h>  // geteuid
 #include <QApplication>
 
-#include "app/AppServices.h"
-#include "app/FileDialogs.h"
 #include "app/QtMessages.h"
 #include "app/TerminationSignals.h"
 #include "app/TfrmHaupt.h"
@@ -16,6 +14,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
+#include "services/AppServices.h"
+#include "services/FileDialogs.h"
 
 // The resources live in a static library and must be registered by hand.
 static void InitResources() {

@@ -21,10 +21,8 @@
 #include <QTranslator>
 #include <functional>
 
-#include "app/FileDialogs.h"
 #include "app/PreviewHint.h"
 #include "app/PreviewRules.h"
-#include "app/ShowHelp.h"
 #include "app/TfrmErstellen.h"
 #include "cli/ConsoleCommands.h"
 #include "editors/TfrmInfo.h"
@@ -41,6 +39,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/Strings.h"
+#include "services/FileDialogs.h"
+#include "services/ShowHelp.h"
 
 namespace quobel {
 

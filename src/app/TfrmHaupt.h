@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppServices.h"
 #include "build/Build.h"
 #include "build/ErrorReports.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
 #include "platform/Signals.h"
+#include "services/AppServices.h"
 
 class QAction;
 class QActionGroup;

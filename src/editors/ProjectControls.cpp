@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/FileDialogs.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
 #include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "services/FileDialogs.h"
 
 namespace quobel {
 

@@ -21,7 +21,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "app/ShowHelp.h"
 #include "editors/FileTypeIcon.h"
 #include "editors/FileTypeList.h"
 #include "editors/FixedDialog.h"
@@ -34,6 +33,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "services/ShowHelp.h"
 
 namespace quobel {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppServices.h"
 #include "editors/EditorRules.h"
+#include "services/AppServices.h"
 
 class QCheckBox;
 class QFrame;

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/ShowHelp.h"
 #include "editors/EditorRules.h"
 #include "editors/FixedDialog.h"
 #include "editors/ProjectControls.h"
@@ -21,6 +20,7 @@
 #include "model/Texts.h"
 #include "platform/Messages.h"
 #include "platform/Strings.h"
+#include "services/ShowHelp.h"
 
 namespace quobel {
 

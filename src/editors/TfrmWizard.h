@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/AppServices.h"
+#include "services/AppServices.h"
 
 class QFrame;
 class QLabel;

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "app/AppServices.h"
-#include "app/FileDialogs.h"
 #include "app/TfrmHaupt.h"
 #include "platform/HostFileSystem.h"
 #include "platform/SettingsStore.h"
+#include "services/AppServices.h"
+#include "services/FileDialogs.h"
 #include "support/Fakes.h"
 #include "support/TempDir.h"
 

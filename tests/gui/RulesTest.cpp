@@ -4,14 +4,14 @@
 
 #include "GuiTestSupport.h"
 #include "GuiTests.h"
-#include "app/FileDialogs.h"
 #include "app/PathShortening.h"
 #include "app/PreviewRules.h"
-#include "app/ShowHelp.h"
 #include "html/IncludeDirectives.h"
 #include "html/ViewUrls.h"
 #include "model/Texts.h"
 #include "platform/MemoryFileSystem.h"
+#include "services/FileDialogs.h"
+#include "services/ShowHelp.h"
 
 namespace quobel::test {
 

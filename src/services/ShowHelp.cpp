@@ -1,5 +1,5 @@
 // Starting the reader program on the help file (see ShowHelp.h).
-#include "app/ShowHelp.h"
+#include "services/ShowHelp.h"
 
 #include "build/Build.h"
 #include "model/Texts.h"

@@ -1,5 +1,5 @@
 // QFileDialog behind the file-dialog service.
-#include "app/FileDialogs.h"
+#include "services/FileDialogs.h"
 
 #include <QFileDialog>
 
