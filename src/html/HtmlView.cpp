@@ -119,11 +119,6 @@ std::string HtmlView::CurrentFile() const {
     return PathOfUrl(page_->url());
 }
 
-std::string HtmlView::ExpandLink(const std::string& link) const {
-    const std::string current = CurrentFile();
-    return FullPath(link, current.empty() ? std::string() : ExtractFilePath(current));
-}
-
 bool HtmlView::CanGoBack() const {
     return page_->history()->canGoBack();
 }

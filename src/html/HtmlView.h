@@ -45,8 +45,6 @@ class HtmlView : public QWidget {
     void Clear();
     // The Windows full path of the document shown, or "" when there is none.
     std::string CurrentFile() const;
-    // link expanded against the folder of the current document.
-    std::string ExpandLink(const std::string& link) const;
     bool CanGoBack() const;
     bool CanGoForward() const;
     void GoBack();
