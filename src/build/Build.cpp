@@ -8,6 +8,7 @@
 #include "build/Container.h"
 #include "build/RandomAccessFile.h"
 #include "build/TypeList.h"
+#include "model/PresentationOptions.h"
 #include "model/Texts.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -87,7 +88,7 @@ BuildResult Build::BuildOutput() {
 
     try {
         Guarded(kPointBuildOutput, [&] {
-            if (settings_.OutputType == kOutputTypeExe) CopyReader();
+            if (OutputKindOf(settings_.OutputType.str()) == OutputKind::Exe) CopyReader();
             OpenOutput();
             WriteHeader();
             Poll();
@@ -237,7 +238,7 @@ void Build::MakeWebBook() {
 void Build::CommitOutput() {
     output_->Close();
     output_.reset();
-    if (settings_.OutputType == kOutputTypeWebBook) MakeWebBook();
+    if (OutputKindOf(settings_.OutputType.str()) == OutputKind::WebBook) MakeWebBook();
     finalSize_ = outputSize_;
     ctx_.fs.Rename(tempPath_, outputPath_);
     tempPath_.clear();

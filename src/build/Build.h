@@ -60,12 +60,6 @@ struct BuildContext {
 
 enum class BuildResult { Finished, Declined, Cancelled, Failed };
 
-// OutputType values: a stand-alone executable, a container, a web book (one .html file).
-// Older versions read any value but "0" as a container.
-inline constexpr std::string_view kOutputTypeExe = "0";
-inline constexpr std::string_view kOutputTypeContainer = "1";
-inline constexpr std::string_view kOutputTypeWebBook = "2";
-
 // The message for a missing reader program: titled text 137, text 56 naming it, and, when
 // a reason is given, an empty line and that text (what the reader was needed for).
 void ReportReaderMissing(Messages& messages, const Texts& texts,

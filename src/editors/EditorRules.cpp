@@ -114,25 +114,6 @@ std::string WithoutExtension(const std::string& pathIn) {
     return path.substr(0, dot);
 }
 
-OutputKind OutputKindOf(const std::string& stored) {
-    const std::string t = Trim(stored);
-    if (t == "0") return OutputKind::Exe;
-    if (t == "2") return OutputKind::WebBook;
-    return OutputKind::Container;
-}
-
-const char* StoredOutputType(OutputKind kind) {
-    switch (kind) {
-        case OutputKind::Exe:
-            return "0";
-        case OutputKind::WebBook:
-            return "2";
-        case OutputKind::Container:
-            break;
-    }
-    return "1";
-}
-
 std::string WithOutputExtension(const std::string& path, OutputKind kind) {
     // An empty path stays empty, so the check for a missing output file still speaks.
     if (Trim(path).empty()) return std::string();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/PresentationOptions.h"
 #include "model/TextIds.h"
 
 namespace quobel {
@@ -49,14 +50,6 @@ struct WindowEnables {
     bool size;         // width, height and the fixed border
 };
 WindowEnables WindowControlEnables(bool maximized, bool withBorder, bool specialSize);
-
-// The kinds of output file, stored in a project as "0", "1" and "2".
-enum class OutputKind { Exe, Container, WebBook };
-// The kind a stored output type names; any text but "0" and "2" is a container, as it was
-// before the web book existed.
-OutputKind OutputKindOf(const std::string& stored);
-// The text a project stores for the kind.
-const char* StoredOutputType(OutputKind kind);
 
 // path (trimmed) without the extension of its file name.
 std::string WithoutExtension(const std::string& path);

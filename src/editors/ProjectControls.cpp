@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "model/PresentationOptions.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
 #include "platform/FileSystem.h"
@@ -210,40 +211,38 @@ void ProjectControls::SettingsToControls(const ProjectSettings& s) {
     if (s.WindowMode == "0") rbFensterStandard->setChecked(true);
     if (s.WindowMode == "1") rbFensterMaximiert->setChecked(true);
     if (s.WindowMode == "2") rbFensterSpezielleGroesse->setChecked(true);
-    cbFensterRahmen->setChecked(s.WindowBorder == "0");
-    cbFensterBeenden->setChecked(s.CloseButton == "0");
-    cbFensterFixiert->setChecked(s.FixedBorder == "0");
-    cbLeistenMenue->setChecked(s.MenuBar == "0");
-    cbLeistenNav->setChecked(s.NavBar == "0");
-    cbLeistenStat->setChecked(s.StatusBar == "0");
+    cbFensterRahmen->setChecked(IsOn(s, Switch::WindowBorder));
+    cbFensterBeenden->setChecked(IsOn(s, Switch::ExtraCloseButton));
+    cbFensterFixiert->setChecked(IsOn(s, Switch::FixedBorder));
+    cbLeistenMenue->setChecked(IsOn(s, Switch::MenuBar));
+    cbLeistenNav->setChecked(IsOn(s, Switch::NavBar));
+    cbLeistenStat->setChecked(IsOn(s, Switch::StatusBar));
     edFensterBreite->setText(Q(DecimalForDisplay(s.WindowWidth)));
     edFensterHoehe->setText(Q(DecimalForDisplay(s.WindowHeight)));
     cbLeistenMenueClick();
     FensterFunktionenUpdate();
     cbLeistenNavClick();
 
-    cbEinschraenkungenKopieren->setChecked(s.NoCopy == "1");
-    cbEinschraenkungenSuchen->setChecked(s.NoSearch == "1");
-    cbEinschraenkungenDrucken->setChecked(s.NoPrint == "1");
-    cbEinschraenkungenExterneLinks->setChecked(s.NoExternalLinks == "1");
-    cbEinschraenkungenBildSpeichernUnter->setChecked(s.NoSaveImage == "1");
-    cbEinschraenkungenPrintScreenKey->setChecked(s.NoPrintScreen == "1");
-    cbPasswortStart->setChecked(s.StartPasswordOn == "1");
+    cbEinschraenkungenKopieren->setChecked(IsOn(s, Switch::NoCopy));
+    cbEinschraenkungenSuchen->setChecked(IsOn(s, Switch::NoSearch));
+    cbEinschraenkungenDrucken->setChecked(IsOn(s, Switch::NoPrint));
+    cbEinschraenkungenExterneLinks->setChecked(IsOn(s, Switch::NoExternalLinks));
+    cbEinschraenkungenBildSpeichernUnter->setChecked(IsOn(s, Switch::NoSaveImage));
+    cbEinschraenkungenPrintScreenKey->setChecked(IsOn(s, Switch::NoPrintScreen));
+    cbPasswortStart->setChecked(IsOn(s, Switch::StartPassword));
     edPasswortStart->setText(Q(Trim(s.StartPassword.str())));
 
-    cbVolltextsucheAktivieren->setChecked(s.FullTextSearch == "0");
+    cbVolltextsucheAktivieren->setChecked(IsOn(s, Switch::FullTextSearch));
     cbVolltextsucheAktivierenClick();
     edVolltextsucheErgebnisframe->setText(Q(Trim(s.SearchTargetFrame.str())));
 
     const std::string language = Trim(s.OutputLanguage.str());
     const int index = AllDigits(language) ? std::stoi(language) : -1;
     if (index >= 0 && index < cbSpracheAuswahl->count()) cbSpracheAuswahl->setCurrentIndex(index);
-    cbSpracheAuswahlInAusgabedatei->setChecked(s.LanguageMenu == "1");
+    cbSpracheAuswahlInAusgabedatei->setChecked(IsOn(s, Switch::LanguageMenu));
 }
 
 void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
-    auto inverted = [](const QCheckBox* c) { return c->isChecked() ? "0" : "1"; };
-    auto direct = [](const QCheckBox* c) { return c->isChecked() ? "1" : "0"; };
     s.StartFile = StoredPath(edStartdatei);
     s.OutputFile = StoredPath(edAusgabedatei);
     s.OutputType = StoredOutputType(ChosenOutputKind());
@@ -255,27 +254,27 @@ void ProjectControls::ControlsToSettings(ProjectSettings& s) const {
     s.WindowMode = rbFensterMaximiert->isChecked()          ? "1"
                    : rbFensterSpezielleGroesse->isChecked() ? "2"
                                                             : "0";
-    s.WindowBorder = inverted(cbFensterRahmen);
-    s.CloseButton = inverted(cbFensterBeenden);
-    s.FixedBorder = inverted(cbFensterFixiert);
+    SetOn(s, Switch::WindowBorder, cbFensterRahmen->isChecked());
+    SetOn(s, Switch::ExtraCloseButton, cbFensterBeenden->isChecked());
+    SetOn(s, Switch::FixedBorder, cbFensterFixiert->isChecked());
     s.WindowWidth = S(edFensterBreite);
     s.WindowHeight = S(edFensterHoehe);
-    s.MenuBar = inverted(cbLeistenMenue);
-    s.NavBar = inverted(cbLeistenNav);
-    s.StatusBar = inverted(cbLeistenStat);
-    s.NoCopy = direct(cbEinschraenkungenKopieren);
-    s.NoSearch = direct(cbEinschraenkungenSuchen);
-    s.FullTextSearch = inverted(cbVolltextsucheAktivieren);
+    SetOn(s, Switch::MenuBar, cbLeistenMenue->isChecked());
+    SetOn(s, Switch::NavBar, cbLeistenNav->isChecked());
+    SetOn(s, Switch::StatusBar, cbLeistenStat->isChecked());
+    SetOn(s, Switch::NoCopy, cbEinschraenkungenKopieren->isChecked());
+    SetOn(s, Switch::NoSearch, cbEinschraenkungenSuchen->isChecked());
+    SetOn(s, Switch::FullTextSearch, cbVolltextsucheAktivieren->isChecked());
     s.SearchTargetFrame = Trim(S(edVolltextsucheErgebnisframe));
-    s.NoPrint = direct(cbEinschraenkungenDrucken);
-    s.NoExternalLinks = direct(cbEinschraenkungenExterneLinks);
-    s.NoKeyCombinations = "0";
-    s.NoSaveImage = direct(cbEinschraenkungenBildSpeichernUnter);
-    s.NoPrintScreen = direct(cbEinschraenkungenPrintScreenKey);
-    s.StartPasswordOn = direct(cbPasswortStart);
+    SetOn(s, Switch::NoPrint, cbEinschraenkungenDrucken->isChecked());
+    SetOn(s, Switch::NoExternalLinks, cbEinschraenkungenExterneLinks->isChecked());
+    SetOn(s, Switch::NoKeyCombinations, false);
+    SetOn(s, Switch::NoSaveImage, cbEinschraenkungenBildSpeichernUnter->isChecked());
+    SetOn(s, Switch::NoPrintScreen, cbEinschraenkungenPrintScreenKey->isChecked());
+    SetOn(s, Switch::StartPassword, cbPasswortStart->isChecked());
     s.StartPassword = Trim(S(edPasswortStart));
     s.OutputLanguage = std::to_string(std::max(0, cbSpracheAuswahl->currentIndex()));
-    s.LanguageMenu = direct(cbSpracheAuswahlInAusgabedatei);
+    SetOn(s, Switch::LanguageMenu, cbSpracheAuswahlInAusgabedatei->isChecked());
 }
 
 EditorInput ProjectControls::Input() const {

@@ -28,6 +28,7 @@
 #include "editors/TfrmDateityp.h"
 #include "html/HtmlView.h"
 #include "html/ViewUrls.h"
+#include "model/PresentationOptions.h"
 #include "model/ProjectSettings.h"
 #include "model/Texts.h"
 #include "platform/Messages.h"
@@ -100,7 +101,7 @@ TfrmProjektOptionen::TfrmProjektOptionen(ProjectSettings& settings, AppServices&
 
     InitSprache();
     controls_->SettingsToControls(settings_);
-    cbDateitypenOhneAbfrageStarten->setChecked(settings_.OpenWithoutAsking == "1");
+    cbDateitypenOhneAbfrageStarten->setChecked(IsOn(settings_, Switch::OpenWithoutAsking));
     LoadFileTypes();
     pcProjektOptionen->setCurrentWidget(tsStartAusgabedatei);
     sbOK->setFocus();
@@ -433,7 +434,7 @@ void TfrmProjektOptionen::sbOKClick() {
     for (int i = 0; i < lvDateitypen->count(); ++i)
         rows.push_back({extensionList_[i], lvDateitypen->item(i)->checkState() == Qt::Checked});
     settings_.FileTypes = ComposeFileTypes(rows);
-    settings_.OpenWithoutAsking = cbDateitypenOhneAbfrageStarten->isChecked() ? "1" : "0";
+    SetOn(settings_, Switch::OpenWithoutAsking, cbDateitypenOhneAbfrageStarten->isChecked());
     accept();
 }
 

@@ -1,5 +1,6 @@
 #include "model/ProjectSettings.h"
 
+#include "model/PresentationOptions.h"
 #include "platform/Strings.h"
 
 namespace quobel {
@@ -42,7 +43,7 @@ void ResetToNewProject(ProjectSettings& s, const std::string& programFolder, int
 
 bool IsProjectComplete(const ProjectSettings& s) {
     return !Trim(s.StartFile).empty() && !Trim(s.OutputFile).empty() &&
-           (Trim(s.NavBar.str()) == "1" || !Trim(s.BrandMarkFile).empty());
+           (!IsOn(s, Switch::NavBar) || !Trim(s.BrandMarkFile).empty());
 }
 
 #define QUOBEL_FIELD(name, width, since)                                                   \

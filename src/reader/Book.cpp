@@ -2,7 +2,9 @@
 #include "reader/Book.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "model/PresentationOptions.h"
 #include "platform/Strings.h"
 
 namespace qbkview {
@@ -27,63 +29,52 @@ std::string Extension(std::string_view name) {
 }  // namespace
 
 BookSettings ParseBookSettings(std::string_view block) {
+    using quobel::Switch;
+    // Where each switch goes; what its stored value means is the switch's own rule.
+    static const std::pair<Switch, bool BookSettings::*> kSwitches[] = {
+        {Switch::LanguageMenu, &BookSettings::languageMenu},
+        {Switch::WindowBorder, &BookSettings::border},
+        {Switch::ExtraCloseButton, &BookSettings::extraCloseButton},
+        {Switch::FixedBorder, &BookSettings::fixedBorder},
+        {Switch::MenuBar, &BookSettings::menuBar},
+        {Switch::NavBar, &BookSettings::navBar},
+        {Switch::StatusBar, &BookSettings::statusBar},
+        {Switch::NoCopy, &BookSettings::noCopy},
+        {Switch::NoPrint, &BookSettings::noPrint},
+        {Switch::NoSearch, &BookSettings::noSearch},
+        {Switch::FullTextSearch, &BookSettings::fullTextSearch},
+        {Switch::NoExternalLinks, &BookSettings::noExternalLinks},
+        {Switch::NoKeyCombinations, &BookSettings::noKeyCombinations},
+        {Switch::NoSaveImage, &BookSettings::noSaveImage},
+        {Switch::NoPrintScreen, &BookSettings::noPrintScreen},
+        {Switch::StartPassword, &BookSettings::startPasswordOn},
+        {Switch::EndPassword, &BookSettings::endPasswordOn},
+        {Switch::OpenWithoutAsking, &BookSettings::openWithoutAsking},
+    };
     BookSettings s;
     if (block.size() != quobel::kSettingsBlockSize) return s;
     for (const auto& [name, raw] : quobel::DescribeSettingsBlock(block)) {
         const std::string v = Trim(raw);
-        const bool one = v == "1", zero = v == "0";
-        if (name == "StartEntry")
+        if (const quobel::SwitchRule* rule = quobel::RuleOfField(name)) {
+            for (const auto& [which, member] : kSwitches)
+                if (which == rule->which) s.*member = quobel::IsOn(*rule, v);
+        } else if (name == "StartEntry") {
             s.startEntry = static_cast<size_t>(Number(v, 2, 1, 99));
-        else if (name == "OutputLanguage")
+        } else if (name == "OutputLanguage") {
             s.language = Number(v, 0, 0, 11);
-        else if (name == "LanguageMenu")
-            s.languageMenu = one;
-        else if (name == "WindowMode")
+        } else if (name == "WindowMode") {
             s.windowMode = Number(v, 2, 0, 2);
-        else if (name == "WindowBorder")
-            s.border = !one;
-        else if (name == "CloseButton")
-            s.extraCloseButton = zero;
-        else if (name == "WindowWidth")
+        } else if (name == "WindowWidth") {
             s.width = Number(v, 750, 100, 20000);
-        else if (name == "WindowHeight")
+        } else if (name == "WindowHeight") {
             s.height = Number(v, 540, 100, 20000);
-        else if (name == "FixedBorder")
-            s.fixedBorder = zero;
-        else if (name == "MenuBar")
-            s.menuBar = !one;
-        else if (name == "NavBar")
-            s.navBar = !one;
-        else if (name == "StatusBar")
-            s.statusBar = !one;
-        else if (name == "NoCopy")
-            s.noCopy = one;
-        else if (name == "NoPrint")
-            s.noPrint = one;
-        else if (name == "NoSearch")
-            s.noSearch = one;
-        else if (name == "FullTextSearch")
-            s.fullTextSearch = zero;
-        else if (name == "SearchTargetFrame")
+        } else if (name == "SearchTargetFrame") {
             s.searchTargetFrame = v;
-        else if (name == "NoExternalLinks")
-            s.noExternalLinks = one;
-        else if (name == "NoKeyCombinations")
-            s.noKeyCombinations = one;
-        else if (name == "NoSaveImage")
-            s.noSaveImage = one;
-        else if (name == "NoPrintScreen")
-            s.noPrintScreen = one;
-        else if (name == "StartPasswordOn")
-            s.startPasswordOn = one;
-        else if (name == "StartPassword")
+        } else if (name == "StartPassword") {
             s.startPassword = v;
-        else if (name == "EndPasswordOn")
-            s.endPasswordOn = one;
-        else if (name == "EndPassword")
+        } else if (name == "EndPassword") {
             s.endPassword = v;
-        else if (name == "OpenWithoutAsking")
-            s.openWithoutAsking = one;
+        }
     }
     return s;
 }
