@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "reader/Book.h"
+#include "reader/EntryNames.h"
 
 namespace qbkview {
 
@@ -81,15 +82,15 @@ void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             return;
         } catch (const OverBudget&) {
             qWarning("qbkview: %s is beyond the page's memory budget",
-                     quobel::EntryLabel(n, book_.Entry(n)).c_str());
+                     qPrintable(ShownEntryLabel(n, book_.Entry(n))));
             pageBytes_ = std::max(pageBytes_, kPageBudget);
             if (!overBudgetTold_ && overBudget) overBudget();
             overBudgetTold_ = true;
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         } catch (const quobel::ContainerError& e) {
-            damage = QString::fromUtf8(e.what());
-            qWarning("qbkview: %s", e.what());
+            damage = ShownBookText(e.what());
+            qWarning("qbkview: %s", qPrintable(damage));
         }
     }
     const QString text = notFoundText ? notFoundText() : QStringLiteral("Not found");

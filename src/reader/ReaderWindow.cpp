@@ -39,6 +39,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
 #include "reader/ReaderTexts.h"
 
@@ -69,17 +70,6 @@ const char kNoWebRtcScript[] = R"((function() {
       } catch (e) {}
     });
 })();)";
-
-// An entry name as the table holds it (Windows-1252 bytes), shown as plain text: control
-// characters become "_" so that nothing hides the real extension at the end.
-QString ShownEntryName(const std::string& name) {
-    QStringDecoder ansi("windows-1252");
-    QString shown =
-        ansi.isValid() ? ansi.decode(QByteArray::fromStdString(name)) : QString::fromLatin1(name);
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = '_';
-    return shown;
-}
 
 bool WebOrMail(const QUrl& url) {
     const QString scheme = url.scheme();

@@ -822,7 +822,8 @@ void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {
         {"RUN-ME.SH", nullptr, false},
         {"SETUP.EXE", nullptr, false},
         {"AUTOSTART.DESKTOP", nullptr, false},
-        {"CAF\xc9.WAV", "CAF\xc3\x89.WAV", false},
+        {"CAF\xc9.WAV", "CAF\xc3\x89.WAV", false},          // Windows-1252
+        {"M\xc3\x9cLLER.PDF", "M\xc3\x9cLLER.PDF", false},  // UTF-8, as a build here writes it
         {"A\n\n\n.PDF", "A___.PDF", false},
         {"PAPER.PDF", "PAPER.PDF", true},
     };
@@ -1037,6 +1038,11 @@ void ReaderTest::checkEndsOnEveryCraftedBook() {
          {},
          1,
          "Entry 3 (B.HTM)"},
+        {"an entry named in Windows-1252 does not unpack",
+         {{"INDEX.HTM", page}, {"\xc4RGER.HTM", page, 0, true}},
+         {},
+         1,
+         "Entry 3 (\xc3\x84RGER.HTM)"},
     };
     for (const Case& c : cases) {
         const QString book = Craft("check", c.entries, c.settings);
@@ -1045,7 +1051,7 @@ void ReaderTest::checkEndsOnEveryCraftedBook() {
         const Run run = RunProgram(QBKVIEW_EXE, {"--check", book});
         QVERIFY2(t.elapsed() < 30000, c.what);
         QVERIFY2(run.code == c.code, qPrintable(QString(c.what) + ": " + run.err));
-        QVERIFY2((c.code == 0 ? run.out : run.err).contains(c.says),
+        QVERIFY2((c.code == 0 ? run.out : run.err).contains(QString::fromUtf8(c.says)),
                  qPrintable(QString(c.what) + ": " + run.out + run.err));
     }
 }
@@ -1084,6 +1090,52 @@ void ReaderTest::inflatingEntriesStayWithinThePageBudget() {
                      "shown in full."));
     // The page itself is shown; only what is beyond the budget is not.
     QVERIFY(Js(w, "document.body.innerText").toString().contains("text"));
+}
+
+void ReaderTest::entryNamesShowAsTheirBytesMean() {
+    // UTF-8 names (books built here) and Windows-1252 names (older books) on every surface
+    // that shows a name: the status bar over a link, a page without a title in the search
+    // results, and the message of an entry that does not unpack.
+    struct Case {
+        const char* name;   // as the file table holds it
+        const char* shown;  // UTF-8
+    } cases[] = {
+        {"GR\xdcN.HTM", "GR\xc3\x9cN.HTM"},
+        {"GR\xc3\x9cN.HTM", "GR\xc3\x9cN.HTM"},
+        {"\xc9T\xc9\xa0\x96.HTM", "\xc3\x89T\xc3\x89\xc2\xa0\xe2\x80\x93.HTM"},
+    };
+    for (const Case& c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        const QString book =
+            Craft("names",
+                  {{"INDEX.HTM",
+                    "<!DOCTYPE html><title>Names</title><a href=\"?3\" style=\"display:block;"
+                    "height:60px\">named</a><a href=\"?4\">broken</a>"},
+                   {c.name, "<p>zeppelin"},
+                   {std::string("X") + c.name, "x", 0, true}},
+                  {{"FullTextSearch", "0"}});
+        OpenResult r = Open({book});
+        QVERIFY(r.window);
+        ReaderWindow& w = *r.window;
+        QVERIFY(WaitForTitle(w, "Names"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(WaitFor(
+                     [&] {
+                         QTest::mouseMove(w.View()->focusProxy(), QPoint(20, 150));
+                         QTest::mouseMove(w.View()->focusProxy(), QPoint(20, 30));
+                         return w.statusBar()->currentMessage() == shown;
+                     },
+                     5000),
+                 qPrintable(w.statusBar()->currentMessage()));
+        QVERIFY(WaitFor([&] { return w.Index().Ready(); }));
+        w.RunSearch("zeppelin");
+        QVERIFY(WaitForTitle(w, "Search results for zeppelin"));
+        QCOMPARE(Js(w, "document.querySelector('li a').textContent").toString(), shown);
+        w.View()->load(QUrl("qbk://book/?4"));
+        QVERIFY(WaitForTitle(w, "This page is not in the book."));
+        const QString text = Js(w, "document.body.innerText").toString();
+        QVERIFY2(text.contains("Entry 4 (X" + shown + ")"), qPrintable(text));
+    }
 }
 
 }  // namespace qbkview::test

@@ -40,6 +40,7 @@ class ReaderTest : public QObject {
     void checkEndsOnEveryCraftedBook();
     void inflatingEntriesStayWithinThePageBudget_data();
     void inflatingEntriesStayWithinThePageBudget();
+    void entryNamesShowAsTheirBytesMean();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
