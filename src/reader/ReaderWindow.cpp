@@ -41,6 +41,7 @@
 
 #include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
+#include "reader/ReaderPage.h"
 #include "reader/ReaderTexts.h"
 
 namespace qbkview {
@@ -70,11 +71,6 @@ const char kNoWebRtcScript[] = R"((function() {
       } catch (e) {}
     });
 })();)";
-
-bool WebOrMail(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
-}
 
 const char kFindFrameScript[] = R"((function(name, url) {
   function find(w) {
@@ -120,48 +116,6 @@ bool ContextActionAllowed(QWebEnginePage::WebAction action, const BookSettings& 
         default:  // view source, inspect, save page, other windows, downloads of links and media
             return false;
     }
-}
-
-ReaderPage::ReaderPage(QWebEngineProfile* profile, ReaderWindow& window)
-    : QWebEnginePage(profile, &window), window_(window) {}
-
-bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // The engine reports a script's a.click(), location change or form.submit() as a link
-    // click too: only the person's own click or key, just before, hands something over.
-    const bool clicked = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
-    const QString scheme = url.scheme();
-    if (scheme == kScheme) {
-        const size_t n = EntryOf(url, window_.Book().Entries().size());
-        if (n && !ShownByEngine(window_.Book().Entry(n).name)) {
-            if (clicked && window_.TakeUserGesture()) window_.OpenExtra(n);
-            return false;
-        }
-        if (isMainFrame) window_.NewPage();
-        return true;
-    }
-    if (scheme == "about" || scheme == "data") return true;
-    // Links to the web and mail that the person follows go to the desktop, when the book
-    // allows; nothing else (other schemes, frames, refreshes, scripts) leaves the book.
-    if (clicked && WebOrMail(url) && window_.TakeUserGesture()) window_.OpenExternalLink(url);
-    return false;
-}
-
-QWebEnginePage* ReaderPage::createWindow(WebWindowType) {
-    // A link meant for a new window opens in this one; the reader has a single window.
-    return this;
-}
-
-void ReaderPage::javaScriptAlert(const QUrl&, const QString& msg) {
-    window_.ScriptDialog(msg, false, {}, nullptr);
-}
-
-bool ReaderPage::javaScriptConfirm(const QUrl&, const QString& msg) {
-    return window_.ScriptDialog(msg, true, {}, nullptr);
-}
-
-bool ReaderPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
-                                  QString* result) {
-    return window_.ScriptDialog(msg, true, defaultValue, result);
 }
 
 ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
@@ -271,7 +225,8 @@ ReaderWindow::~ReaderWindow() {
     qApp->removeEventFilter(this);
     stopIndexing_ = true;
     if (indexer_.joinable()) indexer_.join();
-    // The page must go before its profile, which was created first and would go first.
+    // The pages must go before their profile, which was created first and would go first.
+    qDeleteAll(findChildren<NewWindowPage*>());
     delete view_;
     delete page_;
 }

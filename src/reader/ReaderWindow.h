@@ -30,28 +30,11 @@ namespace qbkview {
 
 class EntrySchemeHandler;
 class ContainerOnlyInterceptor;
-class ReaderWindow;
+class ReaderPage;
 
 // Whether a page action may appear in the context menu under the book's restrictions.
 // Actions that open other windows, show the source or save files are never offered.
 bool ContextActionAllowed(QWebEnginePage::WebAction action, const BookSettings& s);
-
-class ReaderPage : public QWebEnginePage {
-    Q_OBJECT
-  public:
-    ReaderPage(QWebEngineProfile* profile, ReaderWindow& window);
-
-  protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-    void javaScriptAlert(const QUrl& origin, const QString& msg) override;
-    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override;
-    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
-                          QString* result) override;
-
-  private:
-    ReaderWindow& window_;
-};
 
 class ReaderWindow : public QMainWindow {
     Q_OBJECT

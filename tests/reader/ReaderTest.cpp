@@ -1138,4 +1138,61 @@ void ReaderTest::entryNamesShowAsTheirBytesMean() {
     }
 }
 
+void ReaderTest::newWindowsOpenInTheOneView() {
+    const QString book = Craft(
+        "windows", {{"INDEX.HTM",
+                     "<!DOCTYPE html><title>Opener</title><p><a href=\"?3\" target=\"_blank\">"
+                     "blank</a> <a href=\"?3#end\" target=\"other\">named</a> "
+                     "<a href=\"https://example.org/blank\" target=\"_blank\">web</a>"},
+                    {"B.HTM", "<!DOCTYPE html><title>Opened</title>b"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Opener"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    struct Case {
+        const char* what;
+        const char* link;    // clicked by the person, or
+        const char* script;  // run by the page
+        const char* title;   // the view's page afterwards
+        const char* handed;  // what went to the desktop
+    } cases[] = {
+        {"a target=_blank link to a book page", "blank", nullptr, "Opened", nullptr},
+        {"a link to a named window", "named", nullptr, "Opened", nullptr},
+        {"window.open of a book page", nullptr, "window.open('?3')", "Opened", nullptr},
+        {"window.open of a book page, named", nullptr, "window.open('?3', 'x')", "Opened", nullptr},
+        {"a target=_blank web link", "web", nullptr, "Opener", "https://example.org/blank"},
+        {"window.open of a web page", nullptr, "window.open('https://example.org/s')", "Opener",
+         nullptr},
+        {"window.open of nothing", nullptr, "window.open('').document.write('x')", "Opener",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        if (c.link)
+            QVERIFY2(ClickLink(w, c.link), c.what);
+        else
+            Js(w, QString(c.script) + "; 0");
+        QVERIFY2(WaitForTitle(w, c.title), c.what);
+        QTest::qWait(1000);
+        QVERIFY2(w.View()->page()->title() == c.title, c.what);
+        QVERIFY2(opened.size() == (c.handed ? 1u : 0u), c.what);
+        if (c.handed) QCOMPARE(opened[0], QUrl(c.handed));
+        auto* back = w.findChild<QAction*>("actBack");
+        if (QString(c.title) == "Opened") {
+            // The page with the link is still in the history: Back goes there.
+            QVERIFY2(back->isEnabled(), c.what);
+            back->trigger();
+            QVERIFY2(WaitForTitle(w, "Opener"), c.what);
+        } else {
+            QVERIFY2(Js(w, "document.body.innerText").toString().contains("blank"), c.what);
+        }
+        QTest::qWait(1100);  // what the click allowed has lapsed
+    }
+}
+
 }  // namespace qbkview::test

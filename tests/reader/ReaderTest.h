@@ -41,6 +41,7 @@ class ReaderTest : public QObject {
     void inflatingEntriesStayWithinThePageBudget_data();
     void inflatingEntriesStayWithinThePageBudget();
     void entryNamesShowAsTheirBytesMean();
+    void newWindowsOpenInTheOneView();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
