@@ -58,8 +58,7 @@ bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
 QWebEnginePage* ReaderPage::createWindow(WebWindowType) {
     // The reader has a single window: the new one's navigation is taken over, so that the
     // view keeps its history (a page given back here would replace it, Back and all).
-    if (window_.findChildren<NewWindowPage*>().size() >= NewWindowPage::kMaxWaiting)
-        return nullptr;
+    if (window_.findChildren<NewWindowPage*>().size() >= NewWindowPage::kMaxWaiting) return nullptr;
     return new NewWindowPage(profile(), window_);
 }
 

@@ -544,6 +544,13 @@ bool ReaderWindow::ScriptDialog(const QString& text, bool question, const QStrin
     return accepted && question;
 }
 
+void ReaderWindow::EndBySignal() {
+    scriptDialogsOff_ = true;
+    closeConfirmed_ = true;
+    if (scriptDialog_) scriptDialog_->reject();
+    close();
+}
+
 void ReaderWindow::OpenExtra(size_t n) {
     const std::string& name = book_->Entry(n).name;
     if (!OpenableExtra(name)) {

@@ -71,6 +71,8 @@ class ReaderWindow : public QMainWindow {
     // to stop the page's further dialogs, and that Ctrl+Q or closing the window ends.
     bool ScriptDialog(const QString& text, bool question, const QString& defaultValue,
                       QString* result);
+    // SIGTERM, SIGINT or SIGHUP: closes without the end password and the page's dialogs.
+    void EndBySignal();
 
     // The shell's "open" (a test replaces it); the question before opening an extra file;
     // where "Save image" saves (an empty answer saves nothing).

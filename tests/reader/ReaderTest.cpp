@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -1193,6 +1196,81 @@ void ReaderTest::newWindowsOpenInTheOneView() {
         }
         QTest::qWait(1100);  // what the click allowed has lapsed
     }
+}
+
+namespace {
+
+// Runs xdotool (a real X client, as a person's mouse is) and gives its output.
+QString XDoTool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+void ReaderTest::extraFilesGoWithTheReaderOnSignals_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void ReaderTest::extraFilesGoWithTheReaderOnSignals() {
+    // The reader runs as its own process on an X display, where a real click opens a file.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs an X display and xdotool: reader_x11_tests runs this under Xvfb");
+    QFETCH(int, number);
+    const QString book = Craft("signals",
+                               {{"INDEX.HTM",
+                                 "<!DOCTYPE html><title>Signals</title><a href=\"?3\" "
+                                 "style=\"display:block;height:100vh\">song</a>"},
+                                {"SONG.WAV", "RIFF....WAVE"}},
+                               {{"OpenWithoutAsking", "1"}});
+    const QString base = QString::fromStdString(dir_->path()) + "/signal" + QString::number(number);
+    const QString tmp = base + "/tmp", bin = base + "/bin", record = base + "/opened";
+    QVERIFY(QDir().mkpath(tmp) && QDir().mkpath(bin));
+    // The desktop's opener, standing in for the real one: it notes what it was given.
+    WriteFile(bin + "/xdg-open", ("#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n").toUtf8());
+    QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("XDG_CURRENT_DESKTOP");
+    env.remove("DESKTOP_SESSION");
+    reader.setProcessEnvironment(env);
+    reader.start(QBKVIEW_EXE, {book});
+    QVERIFY(reader.waitForStarted());
+    QString window;
+    QVERIFY(WaitFor(
+        [&] {
+            window =
+                XDoTool({"search", "--onlyvisible", "--name", "^Signals$"}).section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        30000));
+    QTest::qWait(1000);
+    XDoTool({"mousemove", "--window", window, "200", "200", "click", "1"});
+    QVERIFY2(WaitFor([&] { return QFileInfo(record).size() > 0; }, 15000),
+             qPrintable(QString::fromUtf8(reader.readAllStandardError())));
+    QFile r(record);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    const QString opened = QUrl(QString::fromUtf8(r.readAll())).toLocalFile();
+    QVERIFY2(opened.endsWith("-SONG.WAV") && QFileInfo(opened).path().startsWith(tmp),
+             qPrintable(opened));
+    QVERIFY(QFileInfo::exists(opened));
+    const QString folder = QFileInfo(opened).path();
+
+    QCOMPARE(::kill(static_cast<pid_t>(reader.processId()), number), 0);
+    QVERIFY(reader.waitForFinished(20000));
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 128 + number);
 }
 
 }  // namespace qbkview::test

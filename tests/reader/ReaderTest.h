@@ -42,6 +42,9 @@ class ReaderTest : public QObject {
     void inflatingEntriesStayWithinThePageBudget();
     void entryNamesShowAsTheirBytesMean();
     void newWindowsOpenInTheOneView();
+    // On an X display (reader_x11_tests): the reader as its own process, clicked by xdotool.
+    void extraFilesGoWithTheReaderOnSignals_data();
+    void extraFilesGoWithTheReaderOnSignals();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
