@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -216,6 +217,16 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
         if (!indexStarted_ && settings_.fullTextSearch) StartIndexing();
     });
     qApp->installEventFilter(this);
+    if (settings_.noCopy) {
+        // The engine hands selected text to the X selection (what a middle click pastes) as
+        // soon as it is selected. Taken back in the same call, before this program answers
+        // any other program's request for it, the text never leaves.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::changed, this, [clipboard](QClipboard::Mode mode) {
+            if (mode == QClipboard::Selection && clipboard->ownsSelection())
+                clipboard->clear(QClipboard::Selection);
+        });
+    }
 
     if (!settings_.border) setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(bookName_);

@@ -1273,4 +1273,44 @@ void ReaderTest::extraFilesGoWithTheReaderOnSignals() {
     QCOMPARE(reader.exitCode(), 128 + number);
 }
 
+void ReaderTest::noCopyKeepsTextOutOfTheSelection_data() {
+    QTest::addColumn<bool>("noCopy");
+    QTest::newRow("copy allowed") << false;
+    QTest::newRow("copy refused") << true;
+}
+
+void ReaderTest::noCopyKeepsTextOutOfTheSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("needs the X selection: reader_x11_tests runs this under Xvfb");
+    QFETCH(bool, noCopy);
+    const QString book = Craft(
+        "selection", {{"INDEX.HTM", "<!DOCTYPE html><title>Selection</title><p>Secret words"}},
+        {{"NoCopy", noCopy ? "1" : "0"}});
+    clipboard->clear(QClipboard::Selection);
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitForTitle(w, "Selection"));
+    // The person selects the words with the mouse: a double click on the first, then the
+    // whole paragraph with a triple click.
+    const QVariantList xy = Js(w,
+                               "(function(){var r=document.querySelector('p')"
+                               ".getBoundingClientRect();return [r.left+10,r.top+r.height/2];})()")
+                                .toList();
+    QCOMPARE(xy.size(), 2);
+    const QPoint at(xy[0].toInt(), xy[1].toInt());
+    QWidget* page = w.View()->focusProxy();
+    QTest::mouseMove(page, at);
+    QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+    QTest::mouseClick(page, Qt::LeftButton, {}, at, 10);
+    QVERIFY(WaitFor(
+        [&] { return Js(w, "getSelection().toString()").toString().contains("Secret"); }, 5000));
+    const bool arrived =
+        WaitFor([&] { return clipboard->text(QClipboard::Selection).contains("Secret"); }, 3000);
+    QVERIFY2(arrived == !noCopy, qPrintable(clipboard->text(QClipboard::Selection)));
+    QCOMPARE(clipboard->ownsSelection(), !noCopy);
+}
+
 }  // namespace qbkview::test

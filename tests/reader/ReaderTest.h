@@ -45,6 +45,8 @@ class ReaderTest : public QObject {
     // On an X display (reader_x11_tests): the reader as its own process, clicked by xdotool.
     void extraFilesGoWithTheReaderOnSignals_data();
     void extraFilesGoWithTheReaderOnSignals();
+    void noCopyKeepsTextOutOfTheSelection_data();
+    void noCopyKeepsTextOutOfTheSelection();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
