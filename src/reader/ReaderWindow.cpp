@@ -148,7 +148,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     profile_ = new QWebEngineProfile(this);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    handler_ = new EntrySchemeHandler(*book_, this);
+    handler_ = new EntrySchemeHandler(book_, this);
     handler_->notFoundText = [this] { return Text(language_, T::NotFound); };
     handler_->searchPage = [this](const QString& q) { return SearchPage(q); };
     handler_->overBudget = [this] { statusBar()->showMessage(Text(language_, T::PageTooLarge)); };

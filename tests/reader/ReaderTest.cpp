@@ -33,6 +33,8 @@
 #include <QWebEngineView>
 #include <functional>
 
+#include "build/ContainerReader.h"
+#include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
 
@@ -1311,6 +1313,58 @@ void ReaderTest::noCopyKeepsTextOutOfTheSelection() {
         WaitFor([&] { return clipboard->text(QClipboard::Selection).contains("Secret"); }, 3000);
     QVERIFY2(arrived == !noCopy, qPrintable(clipboard->text(QClipboard::Selection)));
     QCOMPARE(clipboard->ownsSelection(), !noCopy);
+}
+
+namespace {
+
+// The book's file, with the largest single read counted (the engine's IO thread reads too).
+class CountingBookFile : public quobel::HostRandomAccessFile {
+  public:
+    using quobel::HostRandomAccessFile::HostRandomAccessFile;
+    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
+        uint64_t seen = largestRead.load();
+        while (n > seen && !largestRead.compare_exchange_weak(seen, n)) {
+        }
+        quobel::HostRandomAccessFile::ReadAt(offset, n, buf);
+    }
+    mutable std::atomic<uint64_t> largestRead{0};
+};
+
+}  // namespace
+
+void ReaderTest::entriesStreamToTheEngine() {
+    // An <img> of a member of 1 GiB, and a page script that reads a member of 100 MiB (into
+    // the page's own process): the engine gets every byte of the one within the budget, and neither
+    // the book's file nor the member is ever held whole, only pieces of a bounded size.
+    const uint64_t big = 100u << 20;
+    const QString book =
+        Craft("stream", {{"INDEX.HTM", "<!DOCTYPE html><title>Stream</title><img src=\"?4\">"},
+                         {"BIG.BIN", {}, big},
+                         {"HUGE.BMP", {}, 1u << 30}});
+    QVERIFY(QFileInfo(book).size() < 4 << 20);
+    auto file = std::make_shared<CountingBookFile>(book.toStdString());
+    auto reader = std::make_shared<quobel::ContainerReader>(file);
+    file->largestRead = 0;
+    ReaderWindow w(reader, ParseBookSettings(reader->SettingsBlock()), "stream");
+    w.Open({});
+    QVERIFY(WaitForTitle(w, "Stream"));
+    QVERIFY(Js(w, "document.images[0].complete").toBool());
+    const qint64 before = PeakResidentKiB(true);
+    Js(w,
+       "var x=new XMLHttpRequest(); x.open('GET','?3'); x.responseType='arraybuffer';"
+       "x.onload=function(){window.got=x.response.byteLength;};"
+       "x.onerror=function(){window.got=-1;}; x.send(); 0");
+    QVERIFY(WaitFor([&] { return !Js(w, "window.got").isNull(); }, 60000));
+    QCOMPARE(Js(w, "window.got").toLongLong(), qint64(big));
+    QVERIFY(Js(w, "document.images[0].complete && document.images[0].naturalWidth == 0").toBool());
+    const ServedBytes& served = w.Entries().Served();
+    QVERIFY2(served.total >= big, qPrintable(QString::number(served.total)));
+    QVERIFY2(served.largestPiece <= 1u << 20, qPrintable(QString::number(served.largestPiece)));
+    QVERIFY2(file->largestRead <= 1u << 20, qPrintable(QString::number(file->largestRead)));
+    // This process (the engine's browser side, where entries are unpacked) never held the
+    // 100 MiB: the page's own process did.
+    const qint64 grown = PeakResidentKiB(false) - before;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QString("peak grew by %1 MiB").arg(grown / 1024)));
 }
 
 }  // namespace qbkview::test

@@ -42,6 +42,7 @@ class ReaderTest : public QObject {
     void inflatingEntriesStayWithinThePageBudget();
     void entryNamesShowAsTheirBytesMean();
     void newWindowsOpenInTheOneView();
+    void entriesStreamToTheEngine();
     // On an X display (reader_x11_tests): the reader as its own process, clicked by xdotool.
     void extraFilesGoWithTheReaderOnSignals_data();
     void extraFilesGoWithTheReaderOnSignals();
