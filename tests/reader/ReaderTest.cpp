@@ -1317,6 +1317,13 @@ void ReaderTest::noCopyKeepsTextOutOfTheSelection() {
 
 namespace {
 
+// Bytes that differ from place to place, so that a piece shows where it was taken from.
+QByteArray Pattern(int size) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) b[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return b;
+}
+
 // The book's file, with the largest single read counted (the engine's IO thread reads too).
 class CountingBookFile : public quobel::HostRandomAccessFile {
   public:
@@ -1340,7 +1347,8 @@ void ReaderTest::entriesStreamToTheEngine() {
     const QString book =
         Craft("stream", {{"INDEX.HTM", "<!DOCTYPE html><title>Stream</title><img src=\"?4\">"},
                          {"BIG.BIN", {}, big},
-                         {"HUGE.BMP", {}, 1u << 30}});
+                         {"HUGE.BMP", {}, 1u << 30},
+                         {"TUNE.MP3", Pattern(3 << 20)}});
     QVERIFY(QFileInfo(book).size() < 4 << 20);
     auto file = std::make_shared<CountingBookFile>(book.toStdString());
     auto reader = std::make_shared<quobel::ContainerReader>(file);
@@ -1365,6 +1373,21 @@ void ReaderTest::entriesStreamToTheEngine() {
     // 100 MiB: the page's own process did.
     const qint64 grown = PeakResidentKiB(false) - before;
     QVERIFY2(grown < 32 * 1024, qPrintable(QString("peak grew by %1 MiB").arg(grown / 1024)));
+
+    // What audio and video ask for: a range of a streamed member, unpacked up to its start.
+    const QByteArray tune = Pattern(3 << 20);
+    for (int from : {0, 1500000, (3 << 20) - 10}) {
+        Js(w, QString("window.range=null; var y=new XMLHttpRequest(); y.open('GET','?5');"
+                      "y.setRequestHeader('Range','bytes=%1-%2'); y.responseType='arraybuffer';"
+                      "y.onload=function(){window.range=y.status+':'+Array.from(new Uint8Array("
+                      "y.response)).join(',');}; y.send(); 0")
+                  .arg(from)
+                  .arg(from + 9));
+        QVERIFY(WaitFor([&] { return !Js(w, "window.range").isNull(); }, 10000));
+        QStringList bytes;
+        for (int i = from; i < from + 10; ++i) bytes << QString::number(uchar(tune[i]));
+        QCOMPARE(Js(w, "window.range").toString(), "206:" + bytes.join(','));
+    }
 }
 
 }  // namespace qbkview::test
