@@ -80,54 +80,131 @@ zip_int64_t ReadEntryBytes(void* state, void* data, zip_uint64_t len, zip_source
 
 }  // namespace
 
+struct MemberStream::State {
+    const ContainerReader& book;
+    size_t n;
+    uint64_t limit;
+    std::string label;
+    EntryBytes bytes;
+    zip_t* archive = nullptr;
+    zip_file_t* member = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    bool checked = false;  // the member's end (and libzip's CRC-32 check there) was read
+
+    State(const ContainerReader& b, size_t entry, uint64_t lim) : book(b), n(entry), limit(lim) {
+        zip_error_init(&bytes.error);
+    }
+    ~State() {
+        Close();
+        zip_error_fini(&bytes.error);
+    }
+    void Close() {
+        if (member) zip_fclose(member);
+        if (archive) zip_discard(archive);
+        member = nullptr;
+        archive = nullptr;
+    }
+    // Opens the archive from the file where it lies; libzip reads it piece by piece.
+    void Open() {
+        const ContainerEntry& e = book.Entry(n);
+        bytes.file = book.file_.get();
+        bytes.start = e.offset;
+        bytes.length = e.length;
+        bytes.position = 0;
+        zip_error_t err;
+        zip_error_init(&err);
+        zip_source_t* src = zip_source_function_create(ReadEntryBytes, &bytes, &err);
+        archive = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
+        if (!archive) {
+            std::string why = zip_error_strerror(&err);
+            zip_error_fini(&err);
+            if (src) zip_source_free(src);
+            throw ContainerError(label + " is not a readable ZIP archive: " + why);
+        }
+        zip_error_fini(&err);
+        if (zip_get_num_entries(archive, 0) != 1)
+            throw ContainerError(label + ": the archive does not hold exactly one file");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, 0, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw ContainerError(label + ": the archive does not give the packed file's size");
+        if (st.size > limit)
+            throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
+        size = st.size;
+        member = zip_fopen_index(archive, 0, 0);
+        if (!member)
+            throw ContainerError(label +
+                                 ": the packed file cannot be opened: " + zip_strerror(archive));
+        position = 0;
+        checked = false;
+    }
+};
+
+MemberStream::MemberStream(const ContainerReader& book, size_t n, uint64_t limit)
+    : s_(std::make_unique<State>(book, n, limit)) {
+    s_->label = EntryLabel(n, book.Entry(n));
+    // The entry's checksum is verified in chunks first; only the unpacked member is limited.
+    book.VerifyEntry(n);
+    s_->Open();
+}
+
+MemberStream::~MemberStream() = default;
+
+uint64_t MemberStream::Size() const {
+    return s_->size;
+}
+
+uint64_t MemberStream::Position() const {
+    return s_->position;
+}
+
+size_t MemberStream::Read(char* buf, size_t len) {
+    State& s = *s_;
+    if (!s.member) throw ContainerError(s.label + ": the packed file could not be opened again");
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(len, s.size - s.position));
+    size_t done = 0;
+    while (done < want) {
+        const zip_int64_t got = zip_fread(s.member, buf + done, want - done);
+        if (got < 0)
+            throw ContainerError(s.label + ": the packed file is damaged (" +
+                                 zip_file_strerror(s.member) + ")");
+        if (got == 0)
+            throw ContainerError(s.label + ": the packed file ends after " +
+                                 Num(s.position + done) + " of its " + Num(s.size) + " bytes");
+        done += static_cast<size_t>(got);
+    }
+    s.position += done;
+    if (s.position == s.size && !s.checked) {
+        // Read past the last byte: libzip checks the CRC-32 there, and a member longer than
+        // its archive says is damaged as well.
+        char past;
+        const zip_int64_t more = zip_fread(s.member, &past, 1);
+        if (more != 0)
+            throw ContainerError(
+                s.label + ": the packed file is damaged (" +
+                (more < 0 ? std::string(zip_file_strerror(s.member)) : "longer than its size") +
+                ")");
+        s.checked = true;
+    }
+    return done;
+}
+
+void MemberStream::Rewind() {
+    s_->Close();
+    s_->Open();
+}
+
 uint64_t ContainerReader::StreamMember(size_t n, uint64_t limit,
                                        const std::function<void(std::string_view)>& sink) const {
-    const ContainerEntry& e = Entry(n);
-    // The entry's checksum is verified in chunks first; libzip then reads the archive from
-    // the file piece by piece. Only the unpacked member is limited.
-    VerifyEntry(n);
-    const std::string label = EntryLabel(n, e);
-    EntryBytes bytes{file_.get(), e.offset, e.length, 0, {}};
-    zip_error_init(&bytes.error);
-    struct ErrorOwner {
-        zip_error_t* e;
-        ~ErrorOwner() { zip_error_fini(e); }
-    } bytesError{&bytes.error};
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_function_create(ReadEntryBytes, &bytes, &err);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err) : nullptr;
-    if (!za) {
-        std::string why = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        if (src) zip_source_free(src);
-        throw ContainerError(label + " is not a readable ZIP archive: " + why);
-    }
-    zip_error_fini(&err);
-    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(za, zip_discard);
-    if (zip_get_num_entries(za, 0) != 1)
-        throw ContainerError(label + ": the archive does not hold exactly one file");
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > limit)
-        throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
-    zip_file_t* f = zip_fopen_index(za, 0, 0);
-    if (!f) throw ContainerError(label + ": the packed file cannot be opened: " + zip_strerror(za));
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> fileOwner(f, zip_fclose);
+    MemberStream member(*this, n, limit);
     char buf[1 << 16];
-    uint64_t total = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(f, buf, sizeof buf);
-        if (got < 0)
-            throw ContainerError(label + ": the packed file is damaged (" + zip_file_strerror(f) +
-                                 ")");
+        const size_t got = member.Read(buf, sizeof buf);
         if (got == 0) break;
-        total += static_cast<uint64_t>(got);
-        if (total > limit)
-            throw ContainerError(label + " unpacks to more than " + Num(limit) + " bytes");
-        sink(std::string_view(buf, static_cast<size_t>(got)));
+        sink(std::string_view(buf, got));
     }
-    return total;
+    return member.Position();
 }
 
 std::string ContainerReader::ReadMember(size_t n, uint64_t limit) const {

@@ -53,6 +53,7 @@ class ContainerReader {
     std::string ReadMember(size_t n, uint64_t limit) const;
 
   private:
+    friend class MemberStream;
     // Checks the header at offset at; inHand holds its kHeaderSize bytes when the caller
     // has them already (else it is empty and they are read).
     bool TryHeader(uint64_t at, std::string_view inHand, std::string& problem, bool& checksumHeld);
@@ -65,6 +66,33 @@ class ContainerReader {
     uint64_t totalSize_ = 0;
     std::string settingsBlock_;
     std::vector<ContainerEntry> entries_;
+};
+
+// Entry n's one member, unpacked only as far as it is read: for a consumer that pulls (the
+// reader's engine), so that no more than the caller's buffer ever holds its bytes. Opening
+// verifies the entry's checksum and its archive as StreamMember does; the container reader
+// must outlive the stream.
+class MemberStream {
+  public:
+    // Throws ContainerError (as StreamMember does) when the entry cannot be unpacked or its
+    // archive gives a size above limit.
+    MemberStream(const ContainerReader& book, size_t n, uint64_t limit);
+    ~MemberStream();
+    MemberStream(const MemberStream&) = delete;
+    MemberStream& operator=(const MemberStream&) = delete;
+
+    // The member's size as its archive gives it; never more is handed out.
+    uint64_t Size() const;
+    uint64_t Position() const;
+    // Up to len bytes into buf, fewer only at the end (0 there). Throws ContainerError when
+    // the member is damaged, or ends before its size.
+    size_t Read(char* buf, size_t len);
+    // Back to the start: the member is unpacked again from there.
+    void Rewind();
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace quobel

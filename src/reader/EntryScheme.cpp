@@ -6,8 +6,10 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <algorithm>
+#include <memory>
 
 #include "reader/Book.h"
+#include "reader/EntryNames.h"
 
 namespace qbkview {
 
@@ -41,8 +43,76 @@ size_t EntryOf(const QUrl& url, size_t entryCount) {
     return ok && n >= 1 && n <= entryCount ? static_cast<size_t>(n) : 0;
 }
 
-EntrySchemeHandler::EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), book_(book) {}
+void ServedBytes::Count(uint64_t piece) {
+    total += piece;
+    uint64_t seen = largestPiece.load();
+    while (piece > seen && !largestPiece.compare_exchange_weak(seen, piece)) {
+    }
+}
+
+namespace {
+
+// An entry as the engine reads it, on the engine's IO thread: unpacked straight into the
+// engine's buffer as far as it asks, so that the reader never holds the member. A seek
+// (the range requests of audio and video) unpacks up to the place asked for, from the
+// start again when it lies behind.
+class EntryDevice : public QIODevice {
+  public:
+    EntryDevice(std::shared_ptr<const quobel::ContainerReader> book,
+                std::unique_ptr<quobel::MemberStream> member, std::shared_ptr<ServedBytes> served,
+                QObject* parent)
+        : QIODevice(parent),
+          book_(std::move(book)),
+          member_(std::move(member)),
+          served_(std::move(served)) {}
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(member_->Size()); }
+    bool seek(qint64 pos) override {
+        if (pos < 0 || pos > size()) return false;
+        try {
+            const auto to = static_cast<uint64_t>(pos);
+            if (to < member_->Position()) member_->Rewind();
+            char skipped[1 << 14];
+            while (member_->Position() < to)
+                member_->Read(skipped, static_cast<size_t>(std::min<uint64_t>(
+                                           sizeof skipped, to - member_->Position())));
+        } catch (const quobel::ContainerError& e) {
+            setErrorString(QString::fromUtf8(e.what()));
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        try {
+            const size_t got =
+                member_->Read(data, static_cast<size_t>(std::max<qint64>(0, maxSize)));
+            served_->Count(got);
+            return static_cast<qint64>(got);
+        } catch (const quobel::ContainerError& e) {
+            // The transfer ends unfinished: the engine shows what it has, as of a broken
+            // download.
+            setErrorString(QString::fromUtf8(e.what()));
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    std::shared_ptr<const quobel::ContainerReader> book_;  // the member reads from it
+    std::unique_ptr<quobel::MemberStream> member_;
+    std::shared_ptr<ServedBytes> served_;
+};
+
+}  // namespace
+
+EntrySchemeHandler::EntrySchemeHandler(std::shared_ptr<const quobel::ContainerReader> book,
+                                       QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      book_(std::move(book)),
+      served_(std::make_shared<ServedBytes>()) {}
 
 void EntrySchemeHandler::NewPage() {
     pageBytes_ = 0;
@@ -61,35 +131,44 @@ void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
               searchPage(QUrlQuery(url).queryItemValue("q", QUrl::FullyDecoded)));
         return;
     }
-    const size_t n = EntryOf(url, book_.Entries().size());
+    const size_t n = EntryOf(url, book_->Entries().size());
     QString damage;
     if (n) {
-        struct OverBudget {};
         try {
-            // Unpacked straight into what the engine reads, counted against the page's
-            // budget as it grows (bytes of a refused entry count too).
+            // What one page unpacks is counted against its budget as its members are opened,
+            // at the size their archives give (bytes of a refused entry count too).
             const uint64_t left = kPageBudget - std::min(pageBytes_, kPageBudget);
-            if (book_.Entry(n).length > left) throw OverBudget{};
-            QByteArray member;
-            book_.StreamMember(n, kMemberLimit, [&](std::string_view piece) {
-                pageBytes_ += piece.size();
-                if (static_cast<uint64_t>(member.size()) + piece.size() > left) throw OverBudget{};
-                member.append(piece.data(), static_cast<qsizetype>(piece.size()));
-            });
-            reply(QByteArray::fromStdString(ContentTypeOfEntry(book_.Entry(n).name)),
-                  std::move(member));
-            return;
-        } catch (const OverBudget&) {
-            qWarning("qbkview: %s is beyond the page's memory budget",
-                     quobel::EntryLabel(n, book_.Entry(n)).c_str());
-            pageBytes_ = std::max(pageBytes_, kPageBudget);
-            if (!overBudgetTold_ && overBudget) overBudget();
-            overBudgetTold_ = true;
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            std::unique_ptr<quobel::MemberStream> member;
+            if (book_->Entry(n).length <= left)
+                member = std::make_unique<quobel::MemberStream>(*book_, n, kMemberLimit);
+            if (!member || member->Size() > left) {
+                qWarning("qbkview: %s is beyond the page's memory budget",
+                         qPrintable(ShownEntryLabel(n, book_->Entry(n))));
+                pageBytes_ = std::max(pageBytes_, kPageBudget);
+                if (!overBudgetTold_ && overBudget) overBudget();
+                overBudgetTold_ = true;
+                job->fail(QWebEngineUrlRequestJob::RequestDenied);
+                return;
+            }
+            pageBytes_ += member->Size();
+            const QByteArray type =
+                QByteArray::fromStdString(ContentTypeOfEntry(book_->Entry(n).name));
+            if (member->Size() > kWholeUpTo) {
+                auto* device = new EntryDevice(book_, std::move(member), served_, job);
+                device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                job->reply(type, device);
+                return;
+            }
+            // A small member is unpacked before the answer, so that damage anywhere in it
+            // shows as the reader's page rather than as a page cut short.
+            QByteArray whole(static_cast<qsizetype>(member->Size()), Qt::Uninitialized);
+            member->Read(whole.data(), static_cast<size_t>(whole.size()));
+            served_->Count(static_cast<uint64_t>(whole.size()));
+            reply(type, std::move(whole));
             return;
         } catch (const quobel::ContainerError& e) {
-            damage = QString::fromUtf8(e.what());
-            qWarning("qbkview: %s", e.what());
+            damage = ShownBookText(e.what());
+            qWarning("qbkview: %s", qPrintable(damage));
         }
     }
     const QString text = notFoundText ? notFoundText() : QStringLiteral("Not found");

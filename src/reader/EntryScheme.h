@@ -6,7 +6,9 @@
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "build/ContainerReader.h"
 
@@ -21,16 +23,28 @@ QUrl EntryUrl(size_t n, const QString& fragment = {});
 // The entry number a qbk URL names, or 0 (not an entry URL, or a number out of range).
 size_t EntryOf(const QUrl& url, size_t entryCount);
 
+// What the engine was handed, counted as it reads (from its IO thread): the bytes in all,
+// and the largest piece unpacked at once, which is all the reader ever holds of a member.
+struct ServedBytes {
+    std::atomic<uint64_t> total{0};
+    std::atomic<uint64_t> largestPiece{0};
+    void Count(uint64_t piece);
+};
+
 class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
   public:
     // A member larger than this is not handed to the engine.
     static constexpr uint64_t kMemberLimit = 256u << 20;
+    // Members up to this size are unpacked whole before the engine gets them; larger ones
+    // are unpacked as the engine reads them.
+    static constexpr uint64_t kWholeUpTo = 1u << 20;
     // What one page (with its frames, images and style sheets) may unpack in all: a small
     // book can hold entries that inflate a thousandfold.
     static constexpr uint64_t kPageBudget = 128u << 20;
 
-    EntrySchemeHandler(const quobel::ContainerReader& book, QObject* parent = nullptr);
+    EntrySchemeHandler(std::shared_ptr<const quobel::ContainerReader> book,
+                       QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
     // Texts of the reader's own pages; the language can change while the book is open.
@@ -43,9 +57,11 @@ class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
     // A new page in the main frame: its budget starts afresh.
     void NewPage();
     uint64_t PageBytes() const { return pageBytes_; }
+    const ServedBytes& Served() const { return *served_; }
 
   private:
-    const quobel::ContainerReader& book_;
+    std::shared_ptr<const quobel::ContainerReader> book_;
+    std::shared_ptr<ServedBytes> served_;  // shared with the entries being read
     uint64_t pageBytes_ = 0;
     bool overBudgetTold_ = false;
 };

@@ -11,6 +11,7 @@
 #include "build/ContainerReader.h"
 #include "platform/HostFileSystem.h"
 #include "reader/Book.h"
+#include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
@@ -84,7 +85,8 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
             std::make_shared<quobel::HostRandomAccessFile>(path));
     } catch (const quobel::ContainerError& e) {
         result.exitCode = 1;
-        result.error = QString("The book '%1' cannot be opened: %2").arg(shown, e.what());
+        result.error =
+            QString("The book '%1' cannot be opened: %2").arg(shown, ShownBookText(e.what()));
         if (own) {
             // The reader alone (nothing after its image) is not a damaged book.
             bool appended = false;
@@ -107,7 +109,8 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
                 book->StreamMember(n, EntrySchemeHandler::kMemberLimit, [](std::string_view) {});
         } catch (const quobel::ContainerError& e) {
             result.exitCode = 1;
-            result.error = QString("The book '%1' cannot be opened: %2").arg(shown, e.what());
+            result.error =
+                QString("The book '%1' cannot be opened: %2").arg(shown, ShownBookText(e.what()));
             Report("QbkView", result.error, quiet);
             return result;
         }
@@ -126,9 +129,9 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
     }
     if (args.check && !ShownByEngine(book->Entry(settings.startEntry).name)) {
         result.exitCode = 1;
-        result.error = QString("The book '%1' has no page to start with: its start entry is %2")
-                           .arg(shown, QString::fromStdString(quobel::EntryLabel(
-                                           settings.startEntry, book->Entry(settings.startEntry))));
+        result.error =
+            QString("The book '%1' has no page to start with: its start entry is %2")
+                .arg(shown, ShownEntryLabel(settings.startEntry, book->Entry(settings.startEntry)));
         Report(title, result.error, quiet);
         return result;
     }

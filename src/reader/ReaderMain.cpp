@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 #include <cstdio>
 
+#include "app/TerminationSignals.h"
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
@@ -27,7 +28,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("QbkView");
     const bool quiet = parsed.check || QGuiApplication::platformName() == "offscreen";
-    qbkview::OpenResult opened = qbkview::OpenBook(parsed, quiet);
+    // Logging out, a service manager or Ctrl+C end the reader as its close box does, without
+    // the questions, so that the private folder of the files it opened goes with it.
+    int endSignal = 0;
+    qbkview::OpenResult opened;
+    quobel::TerminationSignals termination;
+    QObject::connect(&termination, &quobel::TerminationSignals::received, &app, [&](int number) {
+        if (!endSignal) endSignal = number;
+        if (opened.window) opened.window->EndBySignal();
+        QCoreApplication::exit(quobel::SignalExitCode(number));
+    });
+    opened = qbkview::OpenBook(parsed, quiet);
+    if (endSignal) return quobel::SignalExitCode(endSignal);
     if (!opened.window) return opened.exitCode;
     if (parsed.check) {
         // A page that never finishes loading is a fault of the book, not a reason to hang.
@@ -42,5 +54,6 @@ int main(int argc, char** argv) {
             QApplication::exit(ok ? 0 : 1);
         });
     }
-    return app.exec();
+    const int code = app.exec();
+    return endSignal ? quobel::SignalExitCode(endSignal) : code;
 }

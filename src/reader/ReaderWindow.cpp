@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -39,7 +40,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
+#include "reader/ReaderPage.h"
 #include "reader/ReaderTexts.h"
 
 namespace qbkview {
@@ -69,22 +72,6 @@ const char kNoWebRtcScript[] = R"((function() {
       } catch (e) {}
     });
 })();)";
-
-// An entry name as the table holds it (Windows-1252 bytes), shown as plain text: control
-// characters become "_" so that nothing hides the real extension at the end.
-QString ShownEntryName(const std::string& name) {
-    QStringDecoder ansi("windows-1252");
-    QString shown =
-        ansi.isValid() ? ansi.decode(QByteArray::fromStdString(name)) : QString::fromLatin1(name);
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) c = '_';
-    return shown;
-}
-
-bool WebOrMail(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
-}
 
 const char kFindFrameScript[] = R"((function(name, url) {
   function find(w) {
@@ -132,48 +119,6 @@ bool ContextActionAllowed(QWebEnginePage::WebAction action, const BookSettings& 
     }
 }
 
-ReaderPage::ReaderPage(QWebEngineProfile* profile, ReaderWindow& window)
-    : QWebEnginePage(profile, &window), window_(window) {}
-
-bool ReaderPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // The engine reports a script's a.click(), location change or form.submit() as a link
-    // click too: only the person's own click or key, just before, hands something over.
-    const bool clicked = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
-    const QString scheme = url.scheme();
-    if (scheme == kScheme) {
-        const size_t n = EntryOf(url, window_.Book().Entries().size());
-        if (n && !ShownByEngine(window_.Book().Entry(n).name)) {
-            if (clicked && window_.TakeUserGesture()) window_.OpenExtra(n);
-            return false;
-        }
-        if (isMainFrame) window_.NewPage();
-        return true;
-    }
-    if (scheme == "about" || scheme == "data") return true;
-    // Links to the web and mail that the person follows go to the desktop, when the book
-    // allows; nothing else (other schemes, frames, refreshes, scripts) leaves the book.
-    if (clicked && WebOrMail(url) && window_.TakeUserGesture()) window_.OpenExternalLink(url);
-    return false;
-}
-
-QWebEnginePage* ReaderPage::createWindow(WebWindowType) {
-    // A link meant for a new window opens in this one; the reader has a single window.
-    return this;
-}
-
-void ReaderPage::javaScriptAlert(const QUrl&, const QString& msg) {
-    window_.ScriptDialog(msg, false, {}, nullptr);
-}
-
-bool ReaderPage::javaScriptConfirm(const QUrl&, const QString& msg) {
-    return window_.ScriptDialog(msg, true, {}, nullptr);
-}
-
-bool ReaderPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
-                                  QString* result) {
-    return window_.ScriptDialog(msg, true, defaultValue, result);
-}
-
 ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
                            const BookSettings& settings, const QString& bookName, QWidget* parent)
     : QMainWindow(parent),
@@ -203,7 +148,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     profile_ = new QWebEngineProfile(this);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    handler_ = new EntrySchemeHandler(*book_, this);
+    handler_ = new EntrySchemeHandler(book_, this);
     handler_->notFoundText = [this] { return Text(language_, T::NotFound); };
     handler_->searchPage = [this](const QString& q) { return SearchPage(q); };
     handler_->overBudget = [this] { statusBar()->showMessage(Text(language_, T::PageTooLarge)); };
@@ -272,6 +217,16 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
         if (!indexStarted_ && settings_.fullTextSearch) StartIndexing();
     });
     qApp->installEventFilter(this);
+    if (settings_.noCopy) {
+        // The engine hands selected text to the X selection (what a middle click pastes) as
+        // soon as it is selected. Taken back in the same call, before this program answers
+        // any other program's request for it, the text never leaves.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::changed, this, [clipboard](QClipboard::Mode mode) {
+            if (mode == QClipboard::Selection && clipboard->ownsSelection())
+                clipboard->clear(QClipboard::Selection);
+        });
+    }
 
     if (!settings_.border) setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(bookName_);
@@ -281,7 +236,8 @@ ReaderWindow::~ReaderWindow() {
     qApp->removeEventFilter(this);
     stopIndexing_ = true;
     if (indexer_.joinable()) indexer_.join();
-    // The page must go before its profile, which was created first and would go first.
+    // The pages must go before their profile, which was created first and would go first.
+    qDeleteAll(findChildren<NewWindowPage*>());
     delete view_;
     delete page_;
 }
@@ -597,6 +553,13 @@ bool ReaderWindow::ScriptDialog(const QString& text, bool question, const QStrin
     dialog->show();
     loop.exec();
     return accepted && question;
+}
+
+void ReaderWindow::EndBySignal() {
+    scriptDialogsOff_ = true;
+    closeConfirmed_ = true;
+    if (scriptDialog_) scriptDialog_->reject();
+    close();
 }
 
 void ReaderWindow::OpenExtra(size_t n) {

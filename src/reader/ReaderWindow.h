@@ -30,28 +30,11 @@ namespace qbkview {
 
 class EntrySchemeHandler;
 class ContainerOnlyInterceptor;
-class ReaderWindow;
+class ReaderPage;
 
 // Whether a page action may appear in the context menu under the book's restrictions.
 // Actions that open other windows, show the source or save files are never offered.
 bool ContextActionAllowed(QWebEnginePage::WebAction action, const BookSettings& s);
-
-class ReaderPage : public QWebEnginePage {
-    Q_OBJECT
-  public:
-    ReaderPage(QWebEngineProfile* profile, ReaderWindow& window);
-
-  protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-    void javaScriptAlert(const QUrl& origin, const QString& msg) override;
-    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override;
-    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
-                          QString* result) override;
-
-  private:
-    ReaderWindow& window_;
-};
 
 class ReaderWindow : public QMainWindow {
     Q_OBJECT
@@ -69,6 +52,7 @@ class ReaderWindow : public QMainWindow {
     const BookSettings& Settings() const { return settings_; }
     const quobel::ContainerReader& Book() const { return *book_; }
     QWebEngineView* View() const { return view_; }
+    const EntrySchemeHandler& Entries() const { return *handler_; }
     const SearchIndex& Index() const { return *index_; }
 
     // The full-text search: its result page in the frame SearchTargetFrame names, or in
@@ -88,6 +72,8 @@ class ReaderWindow : public QMainWindow {
     // to stop the page's further dialogs, and that Ctrl+Q or closing the window ends.
     bool ScriptDialog(const QString& text, bool question, const QString& defaultValue,
                       QString* result);
+    // SIGTERM, SIGINT or SIGHUP: closes without the end password and the page's dialogs.
+    void EndBySignal();
 
     // The shell's "open" (a test replaces it); the question before opening an extra file;
     // where "Save image" saves (an empty answer saves nothing).

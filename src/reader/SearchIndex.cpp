@@ -11,6 +11,7 @@
 #include "build/ContainerReader.h"
 #include "platform/Strings.h"
 #include "reader/Book.h"
+#include "reader/EntryNames.h"
 
 namespace qbkview {
 
@@ -188,7 +189,7 @@ void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<b
         } catch (const quobel::ContainerError&) {
             continue;  // a damaged page is not found; reading it shows the problem
         }
-        if (page.title.isEmpty()) page.title = QString::fromStdString(name);
+        if (page.title.isEmpty()) page.title = ShownEntryName(name);
         titles_[n] = page.title;
         const QByteArray title = FoldForSearch(page.title).toUtf8(),
                          body = FoldForSearch(page.text).toUtf8();

@@ -180,6 +180,29 @@ TEST_F(ContainerReaderTest, ReadsEntriesSettingsAndMembersOfABuiltContainer) {
     EXPECT_THROW(r.Entry(0), ContainerError);
 }
 
+// A member read as a consumer pulls it: in the pieces asked for, never past its size, and
+// from the start again after Rewind.
+TEST_F(ContainerReaderTest, AMemberStreamHandsOutWhatIsAskedFor) {
+    ContainerReader r = Open(qbk);
+    MemberStream m(r, 3, 200000);
+    EXPECT_EQ(m.Size(), 200000u);
+    std::string got;
+    char buf[70000];
+    for (size_t ask : {1u, 9999u, 70000u, 70000u, 70000u, 70000u}) {
+        const size_t n = m.Read(buf, ask);
+        EXPECT_EQ(n, std::min<size_t>(ask, 200000 - got.size()));
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got, std::string(200000, 'b'));
+    EXPECT_EQ(m.Read(buf, sizeof buf), 0u);
+    m.Rewind();
+    EXPECT_EQ(m.Position(), 0u);
+    EXPECT_EQ(m.Read(buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "bbb");
+    EXPECT_THROW(MemberStream(r, 3, 199999), ContainerError);
+    EXPECT_THROW(MemberStream(r, 9, 100), ContainerError);
+}
+
 TEST_F(ContainerReaderTest, FindsTheHeaderBehindAnExecutableWithoutReadingItWhole) {
     const size_t big = 4u << 20;
     struct Case {

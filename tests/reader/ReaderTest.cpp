@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +33,8 @@
 #include <QWebEngineView>
 #include <functional>
 
+#include "build/ContainerReader.h"
+#include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
 
@@ -822,7 +827,8 @@ void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {
         {"RUN-ME.SH", nullptr, false},
         {"SETUP.EXE", nullptr, false},
         {"AUTOSTART.DESKTOP", nullptr, false},
-        {"CAF\xc9.WAV", "CAF\xc3\x89.WAV", false},
+        {"CAF\xc9.WAV", "CAF\xc3\x89.WAV", false},          // Windows-1252
+        {"M\xc3\x9cLLER.PDF", "M\xc3\x9cLLER.PDF", false},  // UTF-8, as a build here writes it
         {"A\n\n\n.PDF", "A___.PDF", false},
         {"PAPER.PDF", "PAPER.PDF", true},
     };
@@ -1037,6 +1043,11 @@ void ReaderTest::checkEndsOnEveryCraftedBook() {
          {},
          1,
          "Entry 3 (B.HTM)"},
+        {"an entry named in Windows-1252 does not unpack",
+         {{"INDEX.HTM", page}, {"\xc4RGER.HTM", page, 0, true}},
+         {},
+         1,
+         "Entry 3 (\xc3\x84RGER.HTM)"},
     };
     for (const Case& c : cases) {
         const QString book = Craft("check", c.entries, c.settings);
@@ -1045,7 +1056,7 @@ void ReaderTest::checkEndsOnEveryCraftedBook() {
         const Run run = RunProgram(QBKVIEW_EXE, {"--check", book});
         QVERIFY2(t.elapsed() < 30000, c.what);
         QVERIFY2(run.code == c.code, qPrintable(QString(c.what) + ": " + run.err));
-        QVERIFY2((c.code == 0 ? run.out : run.err).contains(c.says),
+        QVERIFY2((c.code == 0 ? run.out : run.err).contains(QString::fromUtf8(c.says)),
                  qPrintable(QString(c.what) + ": " + run.out + run.err));
     }
 }
@@ -1084,6 +1095,299 @@ void ReaderTest::inflatingEntriesStayWithinThePageBudget() {
                      "shown in full."));
     // The page itself is shown; only what is beyond the budget is not.
     QVERIFY(Js(w, "document.body.innerText").toString().contains("text"));
+}
+
+void ReaderTest::entryNamesShowAsTheirBytesMean() {
+    // UTF-8 names (books built here) and Windows-1252 names (older books) on every surface
+    // that shows a name: the status bar over a link, a page without a title in the search
+    // results, and the message of an entry that does not unpack.
+    struct Case {
+        const char* name;   // as the file table holds it
+        const char* shown;  // UTF-8
+    } cases[] = {
+        {"GR\xdcN.HTM", "GR\xc3\x9cN.HTM"},
+        {"GR\xc3\x9cN.HTM", "GR\xc3\x9cN.HTM"},
+        {"\xc9T\xc9\xa0\x96.HTM", "\xc3\x89T\xc3\x89\xc2\xa0\xe2\x80\x93.HTM"},
+    };
+    for (const Case& c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        const QString book =
+            Craft("names",
+                  {{"INDEX.HTM",
+                    "<!DOCTYPE html><title>Names</title><a href=\"?3\" style=\"display:block;"
+                    "height:60px\">named</a><a href=\"?4\">broken</a>"},
+                   {c.name, "<p>zeppelin"},
+                   {std::string("X") + c.name, "x", 0, true}},
+                  {{"FullTextSearch", "0"}});
+        OpenResult r = Open({book});
+        QVERIFY(r.window);
+        ReaderWindow& w = *r.window;
+        QVERIFY(WaitForTitle(w, "Names"));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(WaitFor(
+                     [&] {
+                         QTest::mouseMove(w.View()->focusProxy(), QPoint(20, 150));
+                         QTest::mouseMove(w.View()->focusProxy(), QPoint(20, 30));
+                         return w.statusBar()->currentMessage() == shown;
+                     },
+                     5000),
+                 qPrintable(w.statusBar()->currentMessage()));
+        QVERIFY(WaitFor([&] { return w.Index().Ready(); }));
+        w.RunSearch("zeppelin");
+        QVERIFY(WaitForTitle(w, "Search results for zeppelin"));
+        QCOMPARE(Js(w, "document.querySelector('li a').textContent").toString(), shown);
+        w.View()->load(QUrl("qbk://book/?4"));
+        QVERIFY(WaitForTitle(w, "This page is not in the book."));
+        const QString text = Js(w, "document.body.innerText").toString();
+        QVERIFY2(text.contains("Entry 4 (X" + shown + ")"), qPrintable(text));
+    }
+}
+
+void ReaderTest::newWindowsOpenInTheOneView() {
+    const QString book = Craft(
+        "windows", {{"INDEX.HTM",
+                     "<!DOCTYPE html><title>Opener</title><p><a href=\"?3\" target=\"_blank\">"
+                     "blank</a> <a href=\"?3#end\" target=\"other\">named</a> "
+                     "<a href=\"https://example.org/blank\" target=\"_blank\">web</a>"},
+                    {"B.HTM", "<!DOCTYPE html><title>Opened</title>b"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Opener"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    struct Case {
+        const char* what;
+        const char* link;    // clicked by the person, or
+        const char* script;  // run by the page
+        const char* title;   // the view's page afterwards
+        const char* handed;  // what went to the desktop
+    } cases[] = {
+        {"a target=_blank link to a book page", "blank", nullptr, "Opened", nullptr},
+        {"a link to a named window", "named", nullptr, "Opened", nullptr},
+        {"window.open of a book page", nullptr, "window.open('?3')", "Opened", nullptr},
+        {"window.open of a book page, named", nullptr, "window.open('?3', 'x')", "Opened", nullptr},
+        {"a target=_blank web link", "web", nullptr, "Opener", "https://example.org/blank"},
+        {"window.open of a web page", nullptr, "window.open('https://example.org/s')", "Opener",
+         nullptr},
+        {"window.open of nothing", nullptr, "window.open('').document.write('x')", "Opener",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        if (c.link)
+            QVERIFY2(ClickLink(w, c.link), c.what);
+        else
+            Js(w, QString(c.script) + "; 0");
+        QVERIFY2(WaitForTitle(w, c.title), c.what);
+        QTest::qWait(1000);
+        QVERIFY2(w.View()->page()->title() == c.title, c.what);
+        QVERIFY2(opened.size() == (c.handed ? 1u : 0u), c.what);
+        if (c.handed) QCOMPARE(opened[0], QUrl(c.handed));
+        auto* back = w.findChild<QAction*>("actBack");
+        if (QString(c.title) == "Opened") {
+            // The page with the link is still in the history: Back goes there.
+            QVERIFY2(back->isEnabled(), c.what);
+            back->trigger();
+            QVERIFY2(WaitForTitle(w, "Opener"), c.what);
+        } else {
+            QVERIFY2(Js(w, "document.body.innerText").toString().contains("blank"), c.what);
+        }
+        QTest::qWait(1100);  // what the click allowed has lapsed
+    }
+}
+
+namespace {
+
+// Runs xdotool (a real X client, as a person's mouse is) and gives its output.
+QString XDoTool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+void ReaderTest::extraFilesGoWithTheReaderOnSignals_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void ReaderTest::extraFilesGoWithTheReaderOnSignals() {
+    // The reader runs as its own process on an X display, where a real click opens a file.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs an X display and xdotool: reader_x11_tests runs this under Xvfb");
+    QFETCH(int, number);
+    const QString book = Craft("signals",
+                               {{"INDEX.HTM",
+                                 "<!DOCTYPE html><title>Signals</title><a href=\"?3\" "
+                                 "style=\"display:block;height:100vh\">song</a>"},
+                                {"SONG.WAV", "RIFF....WAVE"}},
+                               {{"OpenWithoutAsking", "1"}});
+    const QString base = QString::fromStdString(dir_->path()) + "/signal" + QString::number(number);
+    const QString tmp = base + "/tmp", bin = base + "/bin", record = base + "/opened";
+    QVERIFY(QDir().mkpath(tmp) && QDir().mkpath(bin));
+    // The desktop's opener, standing in for the real one: it notes what it was given.
+    WriteFile(bin + "/xdg-open", ("#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n").toUtf8());
+    QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    env.insert("PATH", bin + ":" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("XDG_CURRENT_DESKTOP");
+    env.remove("DESKTOP_SESSION");
+    reader.setProcessEnvironment(env);
+    reader.start(QBKVIEW_EXE, {book});
+    QVERIFY(reader.waitForStarted());
+    QString window;
+    QVERIFY(WaitFor(
+        [&] {
+            window =
+                XDoTool({"search", "--onlyvisible", "--name", "^Signals$"}).section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        30000));
+    QTest::qWait(1000);
+    XDoTool({"mousemove", "--window", window, "200", "200", "click", "1"});
+    QVERIFY2(WaitFor([&] { return QFileInfo(record).size() > 0; }, 15000),
+             qPrintable(QString::fromUtf8(reader.readAllStandardError())));
+    QFile r(record);
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    const QString opened = QUrl(QString::fromUtf8(r.readAll())).toLocalFile();
+    QVERIFY2(opened.endsWith("-SONG.WAV") && QFileInfo(opened).path().startsWith(tmp),
+             qPrintable(opened));
+    QVERIFY(QFileInfo::exists(opened));
+    const QString folder = QFileInfo(opened).path();
+
+    QCOMPARE(::kill(static_cast<pid_t>(reader.processId()), number), 0);
+    QVERIFY(reader.waitForFinished(20000));
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader.exitCode(), 128 + number);
+}
+
+void ReaderTest::noCopyKeepsTextOutOfTheSelection_data() {
+    QTest::addColumn<bool>("noCopy");
+    QTest::newRow("copy allowed") << false;
+    QTest::newRow("copy refused") << true;
+}
+
+void ReaderTest::noCopyKeepsTextOutOfTheSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("needs the X selection: reader_x11_tests runs this under Xvfb");
+    QFETCH(bool, noCopy);
+    const QString book = Craft(
+        "selection", {{"INDEX.HTM", "<!DOCTYPE html><title>Selection</title><p>Secret words"}},
+        {{"NoCopy", noCopy ? "1" : "0"}});
+    clipboard->clear(QClipboard::Selection);
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitForTitle(w, "Selection"));
+    // The person selects the words with the mouse: a double click on the first, then the
+    // whole paragraph with a triple click.
+    const QVariantList xy = Js(w,
+                               "(function(){var r=document.querySelector('p')"
+                               ".getBoundingClientRect();return [r.left+10,r.top+r.height/2];})()")
+                                .toList();
+    QCOMPARE(xy.size(), 2);
+    const QPoint at(xy[0].toInt(), xy[1].toInt());
+    QWidget* page = w.View()->focusProxy();
+    QTest::mouseMove(page, at);
+    QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+    QTest::mouseClick(page, Qt::LeftButton, {}, at, 10);
+    QVERIFY(WaitFor(
+        [&] { return Js(w, "getSelection().toString()").toString().contains("Secret"); }, 5000));
+    const bool arrived =
+        WaitFor([&] { return clipboard->text(QClipboard::Selection).contains("Secret"); }, 3000);
+    QVERIFY2(arrived == !noCopy, qPrintable(clipboard->text(QClipboard::Selection)));
+    QCOMPARE(clipboard->ownsSelection(), !noCopy);
+}
+
+namespace {
+
+// Bytes that differ from place to place, so that a piece shows where it was taken from.
+QByteArray Pattern(int size) {
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) b[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return b;
+}
+
+// The book's file, with the largest single read counted (the engine's IO thread reads too).
+class CountingBookFile : public quobel::HostRandomAccessFile {
+  public:
+    using quobel::HostRandomAccessFile::HostRandomAccessFile;
+    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
+        uint64_t seen = largestRead.load();
+        while (n > seen && !largestRead.compare_exchange_weak(seen, n)) {
+        }
+        quobel::HostRandomAccessFile::ReadAt(offset, n, buf);
+    }
+    mutable std::atomic<uint64_t> largestRead{0};
+};
+
+}  // namespace
+
+void ReaderTest::entriesStreamToTheEngine() {
+    // An <img> of a member of 1 GiB, and a page script that reads a member of 100 MiB (into
+    // the page's own process): the engine gets every byte of the one within the budget, and neither
+    // the book's file nor the member is ever held whole, only pieces of a bounded size.
+    const uint64_t big = 100u << 20;
+    const QString book =
+        Craft("stream", {{"INDEX.HTM", "<!DOCTYPE html><title>Stream</title><img src=\"?4\">"},
+                         {"BIG.BIN", {}, big},
+                         {"HUGE.BMP", {}, 1u << 30},
+                         {"TUNE.MP3", Pattern(3 << 20)}});
+    QVERIFY(QFileInfo(book).size() < 4 << 20);
+    auto file = std::make_shared<CountingBookFile>(book.toStdString());
+    auto reader = std::make_shared<quobel::ContainerReader>(file);
+    file->largestRead = 0;
+    ReaderWindow w(reader, ParseBookSettings(reader->SettingsBlock()), "stream");
+    w.Open({});
+    QVERIFY(WaitForTitle(w, "Stream"));
+    QVERIFY(Js(w, "document.images[0].complete").toBool());
+    const qint64 before = PeakResidentKiB(true);
+    Js(w,
+       "var x=new XMLHttpRequest(); x.open('GET','?3'); x.responseType='arraybuffer';"
+       "x.onload=function(){window.got=x.response.byteLength;};"
+       "x.onerror=function(){window.got=-1;}; x.send(); 0");
+    QVERIFY(WaitFor([&] { return !Js(w, "window.got").isNull(); }, 60000));
+    QCOMPARE(Js(w, "window.got").toLongLong(), qint64(big));
+    QVERIFY(Js(w, "document.images[0].complete && document.images[0].naturalWidth == 0").toBool());
+    const ServedBytes& served = w.Entries().Served();
+    QVERIFY2(served.total >= big, qPrintable(QString::number(served.total)));
+    QVERIFY2(served.largestPiece <= 1u << 20, qPrintable(QString::number(served.largestPiece)));
+    QVERIFY2(file->largestRead <= 1u << 20, qPrintable(QString::number(file->largestRead)));
+    // This process (the engine's browser side, where entries are unpacked) never held the
+    // 100 MiB: the page's own process did.
+    const qint64 grown = PeakResidentKiB(false) - before;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QString("peak grew by %1 MiB").arg(grown / 1024)));
+
+    // What audio and video ask for: a range of a streamed member, unpacked up to its start.
+    const QByteArray tune = Pattern(3 << 20);
+    for (int from : {0, 1500000, (3 << 20) - 10}) {
+        Js(w, QString("window.range=null; var y=new XMLHttpRequest(); y.open('GET','?5');"
+                      "y.setRequestHeader('Range','bytes=%1-%2'); y.responseType='arraybuffer';"
+                      "y.onload=function(){window.range=y.status+':'+Array.from(new Uint8Array("
+                      "y.response)).join(',');}; y.send(); 0")
+                  .arg(from)
+                  .arg(from + 9));
+        QVERIFY(WaitFor([&] { return !Js(w, "window.range").isNull(); }, 10000));
+        QStringList bytes;
+        for (int i = from; i < from + 10; ++i) bytes << QString::number(uchar(tune[i]));
+        QCOMPARE(Js(w, "window.range").toString(), "206:" + bytes.join(','));
+    }
 }
 
 }  // namespace qbkview::test

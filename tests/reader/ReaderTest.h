@@ -40,6 +40,14 @@ class ReaderTest : public QObject {
     void checkEndsOnEveryCraftedBook();
     void inflatingEntriesStayWithinThePageBudget_data();
     void inflatingEntriesStayWithinThePageBudget();
+    void entryNamesShowAsTheirBytesMean();
+    void newWindowsOpenInTheOneView();
+    void entriesStreamToTheEngine();
+    // On an X display (reader_x11_tests): the reader as its own process, clicked by xdotool.
+    void extraFilesGoWithTheReaderOnSignals_data();
+    void extraFilesGoWithTheReaderOnSignals();
+    void noCopyKeepsTextOutOfTheSelection_data();
+    void noCopyKeepsTextOutOfTheSelection();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
