@@ -19,6 +19,7 @@ set(QUOBEL_WINDOWS_READER_SOURCES
     ${CMAKE_SOURCE_DIR}/src/build/ContainerReader.cpp
     ${CMAKE_SOURCE_DIR}/src/build/RandomAccessFile.cpp
     ${CMAKE_SOURCE_DIR}/src/model/Cipher.cpp
+    ${CMAKE_SOURCE_DIR}/src/model/PresentationOptions.cpp
     ${WEBREADER_CPP})
 set(QUOBEL_WINDOWS_READER_FLAGS
     -std=c++20 -Os -s -static -municode -mwindows -DNDEBUG -Wall -Wextra
@@ -36,6 +37,7 @@ add_custom_command(
   DEPENDS ${QUOBEL_WINDOWS_READER_SOURCES} ${CMAKE_SOURCE_DIR}/src/webreader/WebBook.h
           ${CMAKE_SOURCE_DIR}/src/build/ContainerReader.h ${CMAKE_SOURCE_DIR}/src/build/Container.h
           ${CMAKE_SOURCE_DIR}/src/build/RandomAccessFile.h ${CMAKE_SOURCE_DIR}/src/model/Cipher.h
+          ${CMAKE_SOURCE_DIR}/src/model/PresentationOptions.h ${CMAKE_SOURCE_DIR}/src/model/ProjectSettings.h
           ${CMAKE_SOURCE_DIR}/src/platform/FileSystem.h ${CMAKE_SOURCE_DIR}/src/resources/texts/ReaderTexts.inc
   COMMENT "Cross-compiling the Windows reader QbkView.exe"
   VERBATIM)

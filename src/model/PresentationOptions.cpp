@@ -1,12 +1,18 @@
 #include "model/PresentationOptions.h"
 
 #include <array>
-
-#include "platform/Strings.h"
+#include <string>
 
 namespace quobel {
 
 namespace {
+
+// The value without the blanks around it (a short field is padded with blanks).
+std::string_view WithoutBlanks(std::string_view v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
 
 constexpr std::array<SwitchRule, 18> kRules = {{
     {Switch::LanguageMenu, "LanguageMenu", &ProjectSettings::LanguageMenu, '1', false},
@@ -37,6 +43,10 @@ const SwitchRule& RuleOf(Switch which) {
     return kRules[static_cast<size_t>(which)];
 }
 
+const std::array<SwitchRule, 18>& SwitchRules() {
+    return kRules;
+}
+
 const SwitchRule* RuleOfField(std::string_view field) {
     for (const SwitchRule& r : kRules)
         if (field == r.field) return &r;
@@ -44,7 +54,7 @@ const SwitchRule* RuleOfField(std::string_view field) {
 }
 
 bool IsOn(const SwitchRule& rule, std::string_view stored) {
-    const std::string v = Trim(stored);
+    const std::string_view v = WithoutBlanks(stored);
     if (v == "0" || v == "1") return v[0] == rule.onValue;
     return rule.onByDefault;
 }
@@ -61,7 +71,7 @@ void SetOn(ProjectSettings& s, Switch which, bool on) {
 }
 
 OutputKind OutputKindOf(std::string_view stored) {
-    const std::string t = Trim(stored);
+    const std::string_view t = WithoutBlanks(stored);
     if (t == "0") return OutputKind::Exe;
     if (t == "2") return OutputKind::WebBook;
     return OutputKind::Container;

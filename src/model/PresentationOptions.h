@@ -4,6 +4,7 @@
 // The editors, the reader and the build read and write them only through here.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "model/ProjectSettings.h"
@@ -39,6 +40,8 @@ struct SwitchRule {
     bool onByDefault;             // what a value other than "0" and "1" means
 };
 
+// Every switch, in the order of Switch.
+const std::array<SwitchRule, 18>& SwitchRules();
 const SwitchRule& RuleOf(Switch which);
 // The rule of the stored field of that name (as stored, case kept), or nullptr.
 const SwitchRule* RuleOfField(std::string_view field);

@@ -8,6 +8,7 @@
 #include "build/Container.h"
 #include "build/ContainerReader.h"
 #include "model/Cipher.h"
+#include "model/PresentationOptions.h"
 #include "platform/FileSystem.h"
 #include "webreader/WebReaderAssets.h"
 
@@ -142,6 +143,16 @@ std::string EncodeCarriageReturns(const std::vector<uint64_t>& values, uint64_t 
     return out;
 }
 
+std::string WebReaderSwitchesJson() {
+    std::string json = "{";
+    for (const SwitchRule& r : SwitchRules()) {
+        if (json.size() > 1) json += ",";
+        json += "\"" + std::string(r.field) + "\":[\"" + r.onValue + "\"," +
+                (r.onByDefault ? "true" : "false") + "]";
+    }
+    return json + "}";
+}
+
 std::string WebReaderTextsJson() {
     std::string json = "{";
     auto row = [&](const char* id, std::initializer_list<const char*> texts) {
@@ -196,9 +207,10 @@ WebBookLayout WriteWebBook(const RandomAccessFile& source, OutputStream& out) {
                      std::string(kEndRowChecksum) + "|";
 
     const std::string page =
-        Replace(Replace(Replace(WebReaderHtml(), "/*QBK:STYLE*/", WebReaderCss()), "/*QBK:SCRIPT*/",
-                        WebReaderJs()),
-                "/*QBK:TEXTS*/", WebReaderTextsJson());
+        Replace(Replace(Replace(Replace(WebReaderHtml(), "/*QBK:STYLE*/", WebReaderCss()),
+                                "/*QBK:SCRIPT*/", WebReaderJs()),
+                        "/*QBK:TEXTS*/", WebReaderTextsJson()),
+                "/*QBK:SWITCHES*/", WebReaderSwitchesJson());
     const size_t bookAt = page.find("/*QBK:BOOK*/");
     const size_t dataAt = page.find("<!--QBK:DATA-->");
     if (bookAt == std::string::npos || dataAt == std::string::npos || dataAt < bookAt)

@@ -43,5 +43,8 @@ std::string EncodeCarriageReturns(const std::vector<uint64_t>& values, uint64_t 
 // "Languages" for the language names) to its twelve strings; only ASCII, the rest as \u
 // escapes.
 std::string WebReaderTextsJson();
+// The presentation switches, as a JSON object: each stored field's name to the value that
+// turns it on and what any other value means.
+std::string WebReaderSwitchesJson();
 
 }  // namespace quobel

@@ -190,17 +190,26 @@
       var t = function (at, width) { return f(at, width).trim(); };
       settings = {
         startEntry: parseInt(t(4, 2), 10) || 2, language: parseInt(t(269, 2), 10) || 0,
-        languageMenu: f(271, 1), menuBar: f(284, 1), navBar: f(285, 1), statusBar: f(286, 1),
-        noCopy: f(287, 1), noPrint: f(288, 1), noSearch: f(289, 1), fullTextSearch: f(290, 1),
-        searchTarget: t(291, 20), noExternalLinks: f(311, 1), noSaveImage: f(313, 1),
-        startPasswordOn: f(315, 1), startPassword: decodeField(plain, 316, 20),
-        endPasswordOn: f(336, 1), endPassword: decodeField(plain, 337, 20), openWithoutAsking: f(366, 1)
+        languageMenu: on('LanguageMenu', f(271, 1)), menuBar: on('MenuBar', f(284, 1)),
+        navBar: on('NavBar', f(285, 1)), statusBar: on('StatusBar', f(286, 1)),
+        noCopy: on('NoCopy', f(287, 1)), noPrint: on('NoPrint', f(288, 1)), noSearch: on('NoSearch', f(289, 1)),
+        fullTextSearch: on('FullTextSearch', f(290, 1)), searchTarget: t(291, 20),
+        noExternalLinks: on('NoExternalLinks', f(311, 1)), noSaveImage: on('NoSaveImage', f(313, 1)),
+        startPasswordOn: on('StartPasswordOn', f(315, 1)), startPassword: decodeField(plain, 316, 20),
+        endPasswordOn: on('EndPasswordOn', f(336, 1)), endPassword: decodeField(plain, 337, 20),
+        openWithoutAsking: on('OpenWithoutAsking', f(366, 1))
       };
       if (settings.language < 0 || settings.language > 11) settings.language = 0;
       if (!/^\d{10}$/.test(latin(h, 7, 17)) || !/^\d{10}$/.test(latin(h, 17, 27))) throw new Error('The header\'s size fields are not numbers.');
       if (Number(latin(h, 7, 17)) !== BASE + rows[rows.length - 1].offset) throw new Error('The header\'s table offset does not match the file table.');
       return settings;
     });
+  }
+  // Whether a stored switch is on: the value that turns it on and what any other value means
+  // come with the page, from the program's one table of them.
+  function on(field, value) {
+    var rule = QBK_SWITCHES[field], v = value.trim();
+    return v === '0' || v === '1' ? v === rule[0] : rule[1];
   }
   function decodeField(plain, at, width) {
     var raw = plain.substr(at, width), u8 = new Uint8Array(raw.length);
@@ -528,7 +537,7 @@
 
   function offerFile(n) {
     var name = entryName(n);
-    if (settings.openWithoutAsking !== '1' && !window.confirm(text('OpenExtra').replace('%1', name))) return Promise.resolve();
+    if (!settings.openWithoutAsking && !window.confirm(text('OpenExtra').replace('%1', name))) return Promise.resolve();
     return blobUrl(n).then(function (u) {
       var a = document.createElement('a');
       a.href = u;
@@ -583,7 +592,7 @@
         navigate(targetFrame(win, frameEl, a.target || baseTarget(doc)), ref.n, ref.frag);
       } else if (/^(https?|ftp|mailto|news|tel|sms):/i.test(url)) {
         e.preventDefault();
-        if (settings.noExternalLinks === '1') status(url);
+        if (settings.noExternalLinks) status(url);
         else window.open(url, '_blank', 'noopener');
       }
     });
@@ -600,19 +609,19 @@
     });
     win.addEventListener('mouseout', function () { status(''); });
     win.addEventListener('keydown', keys);
-    if (settings.noCopy === '1') {
+    if (settings.noCopy) {
       ['copy', 'cut', 'selectstart', 'dragstart'].forEach(function (t) { win.addEventListener(t, function (e) { e.preventDefault(); }); });
     }
-    if (settings.noCopy === '1' || settings.noSaveImage === '1') {
+    if (settings.noCopy || settings.noSaveImage) {
       win.addEventListener('contextmenu', function (e) {
-        if (settings.noCopy === '1' || (e.target && e.target.closest && e.target.closest('img'))) e.preventDefault();
+        if (settings.noCopy || (e.target && e.target.closest && e.target.closest('img'))) e.preventDefault();
       });
     }
     doc.addEventListener('DOMContentLoaded', function () {
-      if (settings.noCopy === '1' || settings.noPrint === '1') {
+      if (settings.noCopy || settings.noPrint) {
         var style = doc.createElement('style');
-        style.textContent = (settings.noCopy === '1' ? '*{-webkit-user-select:none;user-select:none}' : '') +
-          (settings.noPrint === '1' ? '@media print{html{display:none}}' : '');
+        style.textContent = (settings.noCopy ? '*{-webkit-user-select:none;user-select:none}' : '') +
+          (settings.noPrint ? '@media print{html{display:none}}' : '');
         (doc.head || doc.documentElement).appendChild(style);
       }
       var frames = doc.querySelectorAll('[data-qbk-src]');
@@ -670,8 +679,8 @@
   }
   function keys(e) {
     var ctrl = e.ctrlKey || e.metaKey;
-    if (ctrl && (e.key === 'p' || e.key === 'P') && settings && settings.noPrint === '1') e.preventDefault();
-    else if (ctrl && (e.key === 'f' || e.key === 'F') && settings && settings.noSearch !== '1') { e.preventDefault(); openFind(); }
+    if (ctrl && (e.key === 'p' || e.key === 'P') && settings && settings.noPrint) e.preventDefault();
+    else if (ctrl && (e.key === 'f' || e.key === 'F') && settings && !settings.noSearch) { e.preventDefault(); openFind(); }
     else if (e.key === 'Escape' && !$('qbk-findbar').hidden) closeFind();
     else if (e.altKey && e.key === 'ArrowLeft') { e.preventDefault(); history.back(); }
     else if (e.altKey && e.key === 'ArrowRight') { e.preventDefault(); history.forward(); }
@@ -863,27 +872,27 @@
     });
     var saved = null;
     try { saved = localStorage.getItem('qbk-language'); } catch (e) {}
-    setLanguage(s.languageMenu === '1' && saved !== null && +saved >= 0 && +saved < 12 ? +saved : s.language);
+    setLanguage(s.languageMenu && saved !== null && +saved >= 0 && +saved < 12 ? +saved : s.language);
     $('qbk-language').value = String(lang);
-    $('qbk-language').hidden = s.languageMenu !== '1';
-    $('qbk-navbar').hidden = s.navBar === '1';
-    $('qbk-status').hidden = s.statusBar === '1';
-    $('qbk-print').hidden = s.noPrint === '1';
-    $('qbk-find').hidden = s.noSearch === '1';
-    $('qbk-searchform').hidden = s.fullTextSearch !== '0';
-    if (s.noPrint === '1') {
+    $('qbk-language').hidden = !s.languageMenu;
+    $('qbk-navbar').hidden = !s.navBar;
+    $('qbk-status').hidden = !s.statusBar;
+    $('qbk-print').hidden = s.noPrint;
+    $('qbk-find').hidden = s.noSearch;
+    $('qbk-searchform').hidden = !s.fullTextSearch;
+    if (s.noPrint) {
       var st = document.createElement('style');
       st.textContent = '@media print{html{display:none}}';
       document.head.appendChild(st);
     }
-    if (s.noCopy === '1' || s.noSaveImage === '1') document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-    if (s.endPasswordOn === '1') window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = ''; });
+    if (s.noCopy || s.noSaveImage) document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    if (s.endPasswordOn) window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = ''; });
   }
   function wireControls() {
     $('qbk-back').onclick = function () { history.back(); };
     $('qbk-forward').onclick = function () { history.forward(); };
     $('qbk-home').onclick = function () { go(settings.startEntry); };
-    $('qbk-print').onclick = function () { if (view && settings.noPrint !== '1') view.contentWindow.print(); };
+    $('qbk-print').onclick = function () { if (view && !settings.noPrint) view.contentWindow.print(); };
     $('qbk-find').onclick = function () { if ($('qbk-findbar').hidden) openFind(); else closeFind(); };
     $('qbk-findbar').onsubmit = function (e) { e.preventDefault(); findInPage(false); };
     $('qbk-findprev').onclick = function () { findInPage(true); };
@@ -913,14 +922,14 @@
       applySettings(s);
       $('qbk-brand').hidden = false;
       brandMark();
-      return s.startPasswordOn === '1' ? askPassword(text('StartPassword'), s.startPassword) : true;
+      return s.startPasswordOn ? askPassword(text('StartPassword'), s.startPassword) : true;
     }).then(function (open) {
       if (!open) return;
       var m = /^\?(\d+)$/.exec(location.search), first = m ? +m[1] : settings.startEntry;
       if (checkEntry(first)) first = settings.startEntry;
       go(first, m ? location.hash : '', 'replace');
       whole.then(verifyWhole).then(function () {
-        if (settings.fullTextSearch === '0') return buildIndex();
+        if (settings.fullTextSearch) return buildIndex();
       }).catch(showError);
     }).catch(showError);
   }
