@@ -137,11 +137,13 @@ bool Build::CheckOutputIsNoInput() {
         return UpperAscii(full) == outputKey_ ||
                (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
-    if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile) &&
-        !clashes(settings_.ProjectFileName))
-        return true;
+    // The project file is named as such: the author may not know that a project can name
+    // itself as its output.
+    const bool project = clashes(settings_.ProjectFileName);
+    if (!project && !clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
     ctx_.messages.Show("Quobel",
-                       FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
+                       FormatText(ctx_.texts.Text(project ? TextId::OutputIsOwnProject
+                                                          : TextId::OutputIsProjectFile),
                                   {ctx_.fs.DisplayPath(outputPath_)}),
                        MessageIcon::Warning, MessageButtons::Ok);
     return false;
