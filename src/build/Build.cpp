@@ -298,6 +298,17 @@ std::vector<std::string> Build::FileListLines() const {
     return lines;
 }
 
+std::vector<std::string> Build::OutsideFileLines(
+    const std::function<std::string(const std::string&)>& printable) const {
+    auto shown = [&](const std::string& path) { return printable ? printable(path) : path; };
+    std::vector<std::string> lines;
+    for (const OutsideFile& f : outside_)
+        lines.push_back(f.linkTarget.empty() ? shown(f.path)
+                                             : FormatText(ctx_.texts.Text(TextId::LinkLeadsTo),
+                                                          {shown(f.path), shown(f.linkTarget)}));
+    return lines;
+}
+
 void Build::ShowOutputSize() {
     host_.ShowOutputSize(OutputSizeText(outputSize_));
 }
