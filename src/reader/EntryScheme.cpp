@@ -57,8 +57,10 @@ void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->reply(type, buffer);
     };
     if (url.path() == "/search" && searchPage) {
+        const QUrlQuery query(url);
         reply("text/html;charset=utf-8",
-              searchPage(QUrlQuery(url).queryItemValue("q", QUrl::FullyDecoded)));
+              searchPage(query.queryItemValue("q", QUrl::FullyDecoded),
+                         std::max(0, query.queryItemValue("from").toInt())));
         return;
     }
     const size_t n = EntryOf(url, book_.Entries().size());

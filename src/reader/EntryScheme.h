@@ -35,8 +35,8 @@ class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
 
     // Texts of the reader's own pages; the language can change while the book is open.
     std::function<QString()> notFoundText;
-    // Answers qbk://book/search?q=...: the result page's HTML.
-    std::function<QByteArray(const QString& query)> searchPage;
+    // Answers qbk://book/search?q=...&from=N: the result page's HTML, from result N on.
+    std::function<QByteArray(const QString& query, int from)> searchPage;
     // Told once per page when it asks for more than kPageBudget.
     std::function<void()> overBudget;
 

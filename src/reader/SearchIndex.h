@@ -37,6 +37,14 @@ class SearchIndex {
     // Returns early when stop is set.
     void Build(const quobel::ContainerReader& book, const std::atomic<bool>& stop);
     bool Ready() const { return ready_; }
+    // Where the last Build's time went: the processor milliseconds of unpacking the pages, of
+    // taking their text out of the HTML (both spread over worker threads) and of the index's
+    // own work; the milliseconds from start to end, and how many pages it took.
+    struct Timings {
+        double unpack = 0, text = 0, index = 0, total = 0;
+        int pages = 0;
+    };
+    Timings LastTimings() const { return timings_; }
 
     struct Hit {
         size_t entry;
@@ -44,7 +52,13 @@ class SearchIndex {
         QString snippet;  // HTML: matches in <b>
         int hits;
     };
-    std::vector<Hit> Find(const QString& query, int maxResults = 100) const;
+    struct Results {
+        int total = 0;          // pages that match, all of them
+        std::vector<Hit> hits;  // in the index's order, from offset on, at most limit
+    };
+    // Pages holding every word of query; the last word also matches as the beginning of a
+    // longer word ("secti" finds "section") unless the query ends with a blank.
+    Results Find(const QString& query, int offset = 0, int limit = 100) const;
 
   private:
     const quobel::ContainerReader* book_ = nullptr;
@@ -52,6 +66,7 @@ class SearchIndex {
     sqlite3* db_ = nullptr;
     mutable std::mutex mutex_;
     std::atomic<bool> ready_{false};
+    Timings timings_;
 };
 
 // What the index and the query are folded with before the tokenizer sees them.

@@ -31,6 +31,7 @@
 #include <functional>
 
 #include "reader/ReaderApp.h"
+#include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
 
 namespace qbkview::test {
@@ -551,11 +552,11 @@ void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
     } cases[] = {
         {"unicorn", nullptr, nullptr},
         {"zebrafish", "Deep page", "(2 hits)"},  // only on the page three links deep
-        {"cafe", "Deep page", "(1 hits)"},       // café typed without its accent
-        {"STRASSE", "Deep page", "(1 hits)"},    // Straße
-        {"muller", "Deep page", "(1 hits)"},     // Müller
-        {"kirikkale", "Deep page", "(1 hits)"},  // Kırıkkale, dotless i
-        {"navigation", "Nav", "(1 hits)"},
+        {"cafe", "Deep page", "(1 hit)"},        // café typed without its accent
+        {"STRASSE", "Deep page", "(1 hit)"},     // Straße
+        {"muller", "Deep page", "(1 hit)"},      // Müller
+        {"kirikkale", "Deep page", "(1 hit)"},   // Kırıkkale, dotless i
+        {"navigation", "Nav", "(1 hit)"},
     };
     for (const Case& c : cases) {
         auto* edit = w.findChild<QLineEdit*>("edSearch");
@@ -589,6 +590,94 @@ void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
                "Search results for zebrafish";
     }));
     QCOMPARE(f.window->View()->page()->title(), QString("Frames"));
+}
+
+// 250 pages hold "section" (one of them twice more as "sectional" and "sections"): the
+// beginning of the word finds them all, the total is told, and the results come a hundred at
+// a time, each further hundred by the person's click on More results.
+void ReaderTest::searchFindsPrefixesCountsAllAndPagesOnRequest() {
+    std::vector<CraftedEntry> entries{{"INDEX.HTM", "<title>Start</title><p>start"}};
+    for (int i = 1; i <= 250; ++i)
+        entries.push_back(
+            {"P" + std::to_string(i) + ".HTM", QByteArray("<title>Page ") + QByteArray::number(i) +
+                                                   "</title><p>A section of the book." +
+                                                   (i == 7 ? " Sectional sections." : "")});
+    const QString book = Craft("sections", entries, {{"FullTextSearch", "0"}});  // "0": offered
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Start"));
+    QVERIFY(WaitFor([&] { return w.Index().Ready(); }));
+
+    auto* edit = w.findChild<QLineEdit*>("edSearch");
+    Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(WaitFor([&] { return edit->isVisible() && edit->hasFocus(); }, 3000));
+    QTest::keyClicks(edit, "secti");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(WaitForTitle(w, "Search results for secti"));
+    QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+             QString("250 pages found"));
+    // Each listed page with its hits: three words beginning so on page 7, one on the others.
+    const QString item =
+        "Array.from(document.querySelectorAll('li')).find(function (li) { "
+        "return li.querySelector('a').textContent === '%1'; }).textContent";
+    QVERIFY2(Js(w, item.arg("Page 7")).toString().contains("(3 hits)"),
+             qPrintable(Js(w, item.arg("Page 7")).toString()));
+    QVERIFY(Js(w, item.arg("Page 8")).toString().contains("(1 hit)"));
+    QCOMPARE(Js(w, "document.querySelector('li b').textContent").toString(), QString("section"));
+
+    const struct {
+        int first, count;
+        bool more;
+    } pages[] = {{1, 100, true}, {101, 100, true}, {201, 50, false}};
+    for (const auto& p : pages) {
+        if (p.first > 1) {
+            QVERIFY(ClickLink(w, "More results"));
+            QVERIFY(WaitFor([&] {
+                return Js(w, "document.querySelector('ol') && document.querySelector('ol').start")
+                           .toInt() == p.first;
+            }));
+        }
+        QCOMPARE(Js(w, "document.querySelectorAll('li').length").toInt(), p.count);
+        QCOMPARE(Js(w, "!!document.getElementById('more')").toBool(), p.more);
+        QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+                 QString("250 pages found"));
+    }
+
+    // A whole word that begins no other: exactly the pages that hold it.
+    edit->clear();
+    Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(edit, "sectional");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(WaitForTitle(w, "Search results for sectional"));
+    QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+             QString("1 page found"));
+    QCOMPARE(Js(w, "!!document.getElementById('more')").toBool(), false);
+}
+
+void ReaderTest::countsSayOneOrManyInEveryBookLanguage() {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (auto [one, many] :
+             {std::pair{T::HitOne, T::HitMany}, std::pair{T::PagesFoundOne, T::PagesFoundMany}}) {
+            QVERIFY2(Text(lang, one).contains("%1") && Text(lang, many).contains("%1"),
+                     qPrintable(LanguageName(lang)));
+        }
+    }
+    const struct {
+        int lang;
+        long long n;
+        const char* text;
+    } cases[] = {
+        {0, 1, "1 hit"},          {0, 2, "2 hits"},          {0, 0, "0 hits"},
+        {0, 21, "21 hits"},       {1, 1, "1 Treffer"},       {1, 5, "5 Treffer"},
+        {4, 0, "0 occurrence"},   {4, 1, "1 occurrence"},    {4, 2, "2 occurrences"},
+        {10, 1, "1 niðurstaða"},  {10, 21, "21 niðurstaða"}, {10, 11, "11 niðurstöður"},
+        {10, 3, "3 niðurstöður"}, {11, 3, "3 eşleşme"},      {9, 1, "1 träff"},
+        {9, 2, "2 träffar"},      {99, 2, "2 hits"},  // an unknown language reads English
+    };
+    for (const auto& c : cases)
+        QCOMPARE(CountText(c.lang, T::HitOne, T::HitMany, c.n), QString::fromUtf8(c.text));
+    QCOMPARE(CountText(1, T::PagesFoundOne, T::PagesFoundMany, 2), QString("2 Seiten gefunden"));
 }
 
 void ReaderTest::helpTopicSelectsItsPage() {

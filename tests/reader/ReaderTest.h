@@ -25,6 +25,8 @@ class ReaderTest : public QObject {
     void extraFilesOpenFromAPrivateFolder();
     void startAndEndPasswords();
     void fullTextSearchFindsDeepAndAccentedWords();
+    void searchFindsPrefixesCountsAllAndPagesOnRequest();
+    void countsSayOneOrManyInEveryBookLanguage();
     void helpTopicSelectsItsPage();
     void programOpensQbkAndStandAloneExe();
     void damagedBooksExitWithTheirMessage();
