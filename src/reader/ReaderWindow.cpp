@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
@@ -256,6 +258,9 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     connect(page_->action(QWebEnginePage::DownloadImageToDisk), &QAction::triggered, this,
             [this] { saveImageAsked_.start(); });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) {
+        // Leaving the link just clicked keeps the reason it was not followed.
+        if (url.isEmpty() && statusBar()->currentMessage() == Text(language_, T::ExternalLinksOff))
+            return;
         const size_t n = EntryOf(url, book_->Entries().size());
         QString shown = url.toDisplayString();
         if (n)
@@ -640,7 +645,15 @@ void ReaderWindow::OpenExtra(size_t n) {
 }
 
 void ReaderWindow::OpenExternalLink(const QUrl& url) {
-    if (!settings_.noExternalLinks) openExternally(url);
+    if (!settings_.noExternalLinks) {
+        openExternally(url);
+        return;
+    }
+    // The person clicked and nothing happens: the reason is said where they look, in the
+    // status bar, or beside the pointer when the book hides the bar.
+    const QString why = Text(language_, T::ExternalLinksOff);
+    statusBar()->showMessage(why, 8000);
+    if (!statusBar()->isVisible()) QToolTip::showText(QCursor::pos(), why, view_);
 }
 
 void ReaderWindow::ShowContextMenu(const QPoint& pos) {

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUdpSocket>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -898,6 +899,66 @@ void ReaderTest::onlyThePersonsClickHandsLinksToTheDesktop() {
         QTest::qWait(1100);  // what the click allowed has lapsed
     }
     QCOMPARE(w.View()->page()->title(), QString("Hostile"));
+}
+
+void ReaderTest::aRefusedExternalLinkSaysWhy_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("statusBar");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English, status bar")
+        << "0" << true << "This book does not open links to the internet or to e-mail.";
+    QTest::newRow("German, status bar")
+        << "1" << true << "Dieses Buch öffnet keine Links ins Internet oder zu E-Mail.";
+    QTest::newRow("English, no status bar")
+        << "0" << false << "This book does not open links to the internet or to e-mail.";
+}
+
+// The person clicks a web or mail link in a book that forbids them: nothing is opened, and
+// the status bar (or, when the book hides it, a tip at the pointer) says why.
+void ReaderTest::aRefusedExternalLinkSaysWhy() {
+    QFETCH(QString, language);
+    QFETCH(bool, statusBar);
+    QFETCH(QString, said);
+    const QString book =
+        Craft("nolinks" + language + (statusBar ? "s" : ""),
+              {{"INDEX.HTM",
+                "<title>Links</title><p><a href=\"https://example.org/\">web</a> "
+                "<a href=\"mailto:a@example.org\">mail</a> <a href=\"?3\">inside</a>"},
+               {"B.HTM", "<title>B</title>b"}},
+              {{"NoExternalLinks", "1"},
+               {"OutputLanguage", language.toStdString()},
+               {"StatusBar", statusBar ? "0" : "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Links"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    auto* bar = w.findChild<QStatusBar*>("sbStatus");
+    QVERIFY(bar);
+    QCOMPARE(bar->isVisible(), statusBar);
+    for (const char* link : {"web", "mail"}) {
+        bar->clearMessage();
+        QToolTip::hideText();
+        QVERIFY(ClickLink(w, link));
+        if (statusBar)
+            QVERIFY2(WaitFor([&] { return bar->currentMessage() == said; }, 3000),
+                     qPrintable(bar->currentMessage()));
+        else
+            QVERIFY2(
+                WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == said; }, 3000),
+                qPrintable(QToolTip::text()));
+        QVERIFY(opened.empty());
+        QTest::qWait(1100);  // what the click allowed has lapsed
+    }
+    // A link inside the book is followed as ever, and says nothing of the kind.
+    bar->clearMessage();
+    QVERIFY(ClickLink(w, "inside"));
+    QVERIFY(WaitForTitle(w, "B"));
+    QVERIFY(bar->currentMessage() != said);
 }
 
 void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {

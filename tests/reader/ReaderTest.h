@@ -32,6 +32,8 @@ class ReaderTest : public QObject {
     void damagedBooksExitWithTheirMessage();
     // Crafted books, written byte by byte, as an attacker would hand them over.
     void onlyThePersonsClickHandsLinksToTheDesktop();
+    void aRefusedExternalLinkSaysWhy_data();
+    void aRefusedExternalLinkSaysWhy();
     void extraFilesOfListedTypesWithTheirNamesAsPlainText();
     void pagesCannotStartDownloads();
     void noUdpLeavesTheReader_data();
