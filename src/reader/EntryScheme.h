@@ -21,6 +21,12 @@ QUrl EntryUrl(size_t n, const QString& fragment = {});
 // The entry number a qbk URL names, or 0 (not an entry URL, or a number out of range).
 size_t EntryOf(const QUrl& url, size_t entryCount);
 
+// A page script: fetch() of the book's own entries. The engine's fetch refuses a scheme of
+// the program's own, while XMLHttpRequest reaches it; so fetch() of a qbk URL is answered
+// through an XMLHttpRequest (method, headers, body, abort signal), every other URL is left to
+// the engine (which lets nothing leave the book).
+QString EntryFetchScript();
+
 class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
   public:

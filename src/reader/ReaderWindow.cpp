@@ -226,7 +226,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
                 d->setDownloadFileName(QFileInfo(path).fileName());
                 d->accept();
             });
-    const QString pageScript = kNoWebRtcScript + RestrictionScript(settings_);
+    const QString pageScript = kNoWebRtcScript + EntryFetchScript() + RestrictionScript(settings_);
     QWebEngineScript script;
     script.setName("restrictions");
     script.setSourceCode(pageScript);

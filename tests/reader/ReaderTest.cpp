@@ -961,6 +961,43 @@ void ReaderTest::aRefusedExternalLinkSaysWhy() {
     QVERIFY(bar->currentMessage() != said);
 }
 
+// A page of the book reads another entry by fetch() and by XMLHttpRequest, asynchronous and
+// synchronous; a fetch() leaving the book still reaches nothing.
+void ReaderTest::fetchAndXhrReachTheBooksOwnEntries() {
+    const QByteArray page =
+        "<!DOCTYPE html><title>Reads</title><script>"
+        "var got = {};"
+        "fetch('?3').then(function (r) { got.status = r.status; got.type = "
+        "r.headers.get('content-type'); return r.text(); })"
+        ".then(function (t) { got.fetch = t; }, function (e) { got.fetch = 'failed: ' + e; });"
+        "fetch(new Request('?4')).then(function (r) { return r.json(); })"
+        ".then(function (j) { got.json = j.word; }, function (e) { got.json = 'failed: ' + e; });"
+        "var a = new XMLHttpRequest(); a.open('GET', '?3'); a.onload = function () { got.xhr = "
+        "a.responseText; }; a.onerror = function () { got.xhr = 'failed'; }; a.send();"
+        "var s = new XMLHttpRequest(); s.open('GET', '?3', false); s.send(); got.sync = "
+        "s.responseText;"
+        "fetch('https://example.org/').then(function () { got.web = 'fetched'; }, "
+        "function () { got.web = 'refused'; });"
+        "</script><p>reads";
+    const QString book = Craft("fetches", {{"INDEX.HTM", page},
+                                           {"DATA.TXT", "from the book"},
+                                           {"DATA.JSON", "{\"word\": \"json\"}"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Reads"));
+    QVERIFY(WaitFor([&] {
+        return Js(w, "!!(got.fetch && got.json && got.xhr && got.sync && got.web)").toBool();
+    }));
+    QCOMPARE(Js(w, "got.fetch").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.status").toInt(), 200);
+    QVERIFY(Js(w, "got.type").toString().startsWith("text/plain"));
+    QCOMPARE(Js(w, "got.json").toString(), QString("json"));
+    QCOMPARE(Js(w, "got.xhr").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.sync").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.web").toString(), QString("refused"));
+}
+
 void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {
     struct Case {
         const char* name;   // as the file table holds it (Windows-1252)

@@ -34,6 +34,7 @@ class ReaderTest : public QObject {
     void onlyThePersonsClickHandsLinksToTheDesktop();
     void aRefusedExternalLinkSaysWhy_data();
     void aRefusedExternalLinkSaysWhy();
+    void fetchAndXhrReachTheBooksOwnEntries();
     void extraFilesOfListedTypesWithTheirNamesAsPlainText();
     void pagesCannotStartDownloads();
     void noUdpLeavesTheReader_data();
