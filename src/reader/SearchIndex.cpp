@@ -217,7 +217,8 @@ std::chrono::nanoseconds ThreadTime() {
 }  // namespace
 
 // Workers unpack the pages and take their text out, a page at a time; this thread adds each
-// to the index as it comes (the index takes one writer). At most kQueued pages wait.
+// to the index as it comes (the index takes one writer). The pages waiting hold at most
+// kQueuedBytes of text (one page always may wait, however large): a book's pages may be large.
 void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<bool>& stop) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) {
@@ -237,7 +238,8 @@ void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<b
         if (ext == "HTM" || ext == "HTML") pages.push_back(n);
     }
 
-    constexpr size_t kQueued = 64;
+    constexpr size_t kQueuedBytes = 2u << 20;
+    size_t queuedBytes = 0;
     std::mutex queueMutex;
     std::condition_variable filled, emptied;
     std::deque<PreparedPage> queue;
@@ -265,7 +267,10 @@ void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<b
             p.foldedBody = FoldForSearch(page.text).toUtf8();
             textNs += (ThreadTime() - at).count();
             std::unique_lock l(queueMutex);
-            emptied.wait(l, [&] { return queue.size() < kQueued; });
+            const size_t size = static_cast<size_t>(p.foldedBody.size() + p.foldedTitle.size() +
+                                                    p.title.size() * 2);
+            emptied.wait(l, [&] { return queue.empty() || queuedBytes + size <= kQueuedBytes; });
+            queuedBytes += size;
             queue.push_back(std::move(p));
             filled.notify_one();
         }
@@ -273,14 +278,13 @@ void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<b
         --working;
         filled.notify_all();
     };
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
-
     Timings t;
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db_, "INSERT INTO pages(rowid, title, body) VALUES(?, ?, ?)", -1, &insert,
                        nullptr);
     Exec(db_, "BEGIN");
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
     for (;;) {
         PreparedPage p;
         {
@@ -288,8 +292,10 @@ void SearchIndex::Build(const quobel::ContainerReader& book, const std::atomic<b
             filled.wait(l, [&] { return !queue.empty() || working == 0; });
             if (queue.empty()) break;
             p = std::move(queue.front());
+            queuedBytes -= static_cast<size_t>(p.foldedBody.size() + p.foldedTitle.size() +
+                                               p.title.size() * 2);
             queue.pop_front();
-            emptied.notify_one();
+            emptied.notify_all();
         }
         const std::chrono::nanoseconds at = ThreadTime();
         titles_[p.entry] = p.title;

@@ -29,11 +29,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <atomic>
 #include <functional>
 
+#include "build/ContainerReader.h"
+#include "build/RandomAccessFile.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
+#include "reader/SearchIndex.h"
 
 namespace qbkview::test {
 
@@ -679,6 +683,32 @@ void ReaderTest::countsSayOneOrManyInEveryBookLanguage() {
     for (const auto& c : cases)
         QCOMPARE(CountText(c.lang, T::HitOne, T::HitMany, c.n), QString::fromUtf8(c.text));
     QCOMPARE(CountText(1, T::PagesFoundOne, T::PagesFoundMany, 2), QString("2 Seiten gefunden"));
+}
+
+// Pages of megabytes each, more than the index's workers may hold ready at once: every page
+// is still indexed (one page always passes, however large), none is lost or waits for ever.
+void ReaderTest::indexTakesPagesLargerThanItsQueue() {
+    std::vector<CraftedEntry> entries;
+    QByteArray filler;
+    for (int i = 0; i < 300000; ++i) filler += "filler ";
+    for (int i = 1; i <= 6; ++i)
+        entries.push_back({"P" + std::to_string(i) + ".HTM", "<title>Big " + QByteArray::number(i) +
+                                                                 "</title><p>" + filler + "unique" +
+                                                                 QByteArray::number(i)});
+    const QString book = Craft("bigpages", entries);
+    quobel::ContainerReader reader(
+        std::make_shared<quobel::HostRandomAccessFile>(book.toStdString()));
+    SearchIndex index;
+    std::atomic<bool> stop{false};
+    index.Build(reader, stop);
+    QVERIFY(index.Ready());
+    QCOMPARE(index.LastTimings().pages, 6);
+    QCOMPARE(index.Find("filler").total, 6);
+    for (int i = 1; i <= 6; ++i) {
+        const SearchIndex::Results r = index.Find("unique" + QString::number(i) + " ");
+        QCOMPARE(r.total, 1);
+        QCOMPARE(r.hits.at(0).title, "Big " + QString::number(i));
+    }
 }
 
 void ReaderTest::helpTopicSelectsItsPage() {

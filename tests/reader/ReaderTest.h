@@ -27,6 +27,7 @@ class ReaderTest : public QObject {
     void fullTextSearchFindsDeepAndAccentedWords();
     void searchFindsPrefixesCountsAllAndPagesOnRequest();
     void countsSayOneOrManyInEveryBookLanguage();
+    void indexTakesPagesLargerThanItsQueue();
     void helpTopicSelectsItsPage();
     void programOpensQbkAndStandAloneExe();
     void damagedBooksExitWithTheirMessage();
