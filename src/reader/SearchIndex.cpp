@@ -189,7 +189,7 @@ SearchIndex::SearchIndex() {
                         nullptr) != SQLITE_OK)
         throw std::runtime_error("The search index could not be created");
     Exec(db_,
-         "CREATE VIRTUAL TABLE pages USING fts5(title, body, content = '', detail = none, "
+         "CREATE VIRTUAL TABLE pages USING fts5(title, body, content = '', detail = full, "
          "tokenize = 'unicode61 remove_diacritics 2')");
 }
 

@@ -1,8 +1,9 @@
 // Full-text search over every page of a book: an SQLite FTS5 index in memory, filled in
 // the background after the first page is shown. Matches ignore case and accents (the
 // unicode61 tokenizer folds them; Turkish dotless i and German sharp s are folded first).
-// The index keeps no page text (a contentless table): the few pages a result list shows
-// are read again from the book for their snippets, so memory stays a fraction of the book.
+// The index keeps no page text (a contentless table), only where each word stands, which
+// ranks the pages: the few pages a result list shows are read again from the book for their
+// snippets, so memory stays a fraction of the book.
 #pragma once
 
 #include <QString>
@@ -54,7 +55,7 @@ class SearchIndex {
     };
     struct Results {
         int total = 0;          // pages that match, all of them
-        std::vector<Hit> hits;  // in the index's order, from offset on, at most limit
+        std::vector<Hit> hits;  // the best first (bm25), from offset on, at most limit
     };
     // Pages holding every word of query; the last word also matches as the beginning of a
     // longer word ("secti" finds "section") unless the query ends with a blank.

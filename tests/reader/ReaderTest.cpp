@@ -622,7 +622,9 @@ void ReaderTest::searchFindsPrefixesCountsAllAndPagesOnRequest() {
     QVERIFY(WaitForTitle(w, "Search results for secti"));
     QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
              QString("250 pages found"));
-    // Each listed page with its hits: three words beginning so on page 7, one on the others.
+    // Each listed page with its hits: three words beginning so on page 7, which comes first,
+    // one on the others.
+    QCOMPARE(Js(w, "document.querySelector('li a').textContent").toString(), QString("Page 7"));
     const QString item =
         "Array.from(document.querySelectorAll('li')).find(function (li) { "
         "return li.querySelector('a').textContent === '%1'; }).textContent";
