@@ -17,6 +17,7 @@
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
+#include "reader/SearchIndex.h"
 
 namespace {
 
@@ -99,6 +100,15 @@ int main(int argc, char** argv) {
                 firstPage, firstPage / readAll);
     std::printf("full-text index ready     %10.1f ms   (%.2f x reading the whole container)\n",
                 indexed, indexed / readAll);
+    const qbkview::SearchIndex::Timings where = opened.window->Index().LastTimings();
+    // Processor time, which other programs on the machine do not stretch, beside the time
+    // from the index's start to its end, which they do.
+    const double cpu = where.unpack + where.text + where.index;
+    std::printf(
+        "  index of %d pages, processor time: %.1f ms unpacking, %.1f ms page text, "
+        "%.1f ms indexing; %.1f ms in all (%.2f x reading the whole container), "
+        "%.1f ms from its start to its end\n",
+        where.pages, where.unpack, where.text, where.index, cpu, cpu / readAll, where.total);
     std::printf("memory at the first page  %10.1f MiB  (%.3f x the container)\n",
                 (atFirstPage - baseline) / 1024.0, (atFirstPage - baseline) / 1024.0 / mib);
     std::printf("memory with the index     %10.1f MiB  (%.3f x the container)\n",

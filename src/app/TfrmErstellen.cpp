@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -77,6 +78,15 @@ TfrmErstellen::TfrmErstellen(ProjectSettings& settings, BuildContext& context, S
     sbAbbruch = Button(this, "sbAbbruch", {256, 176, 113, 22}, QStyle::SP_DialogCancelButton);
     sbFertig->hide();
     sbAusfuehren->hide();
+    lblAussen = new QLabel(this);
+    lblAussen->setObjectName("lblAussen");
+    lblAussen->setGeometry(16, 176, 345, 30);
+    lblAussen->setWordWrap(true);
+    lstAussen = new QListWidget(this);
+    lstAussen->setObjectName("lstAussen");
+    lstAussen->setGeometry(16, 208, 345, 96);
+    lblAussen->hide();
+    lstAussen->hide();
     connect(sbAbbruch, &QToolButton::clicked, this, [this] { sbAbbruchClick(); });
     connect(sbAusfuehren, &QToolButton::clicked, this, [this] { sbAusfuehrenClick(); });
     connect(sbFertig, &QToolButton::clicked, this, [this] { sbFertigClick(); });
@@ -128,7 +138,23 @@ BuildResult TfrmErstellen::BuildOutput() {
     const BuildResult result = build_->BuildOutput();
     SetBusy(false);
     running_ = false;
+    if (result == BuildResult::Finished) ShowOutsideFiles();
     return result;
+}
+
+void TfrmErstellen::ShowOutsideFiles() {
+    const std::vector<std::string> lines = build_->OutsideFileLines();
+    if (lines.empty()) return;
+    lblAussen->setText(QString::fromStdString(context_.texts.Text(TextId::PackedFromOutside)));
+    lstAussen->clear();
+    for (const std::string& line : lines) lstAussen->addItem(QString::fromStdString(line));
+    const int grow = 130;
+    for (QWidget* button : {static_cast<QWidget*>(sbFertig), static_cast<QWidget*>(sbAusfuehren),
+                            static_cast<QWidget*>(sbAbbruch)})
+        button->move(button->x(), button->y() + grow);
+    setFixedSize(width(), height() + grow);
+    lblAussen->show();
+    lstAussen->show();
 }
 
 void TfrmErstellen::SetBusy(bool busy) {

@@ -1,6 +1,7 @@
 // The build window: output file, current file and output size while a build runs; Cancel,
 // Esc and closing ask the build to stop; a finished build offers Execute, Finished and the
-// file list (Ctrl+L). It is also the build's host: Pump lets the window's events run at
+// file list (Ctrl+L), and lists the files it packed from outside the start page's folder.
+// It is also the build's host: Pump lets the window's events run at
 // most every 15 ms, so a large build stays responsive and cancels at once.
 #pragma once
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include "platform/Messages.h"
 
 class QLabel;
+class QListWidget;
 class QToolButton;
 class QGroupBox;
 
@@ -82,6 +84,9 @@ class TfrmErstellen : public QDialog, public BuildHost {
 
   private:
     void ShowFileList();
+    // After a finished build: the files from outside the start page's folder, listed below
+    // the build's panels (the window grows for them); nothing when there are none.
+    void ShowOutsideFiles();
     ProjectSettings& settings_;
     BuildContext& context_;
     FrontMessages frontMessages_;
@@ -93,6 +98,8 @@ class TfrmErstellen : public QDialog, public BuildHost {
     QLabel* lblAusgabedatei = nullptr;
     QLabel* lblAktuelleDatei = nullptr;
     QLabel* lblGroesse = nullptr;
+    QLabel* lblAussen = nullptr;
+    QListWidget* lstAussen = nullptr;
     bool running_ = false;
     bool busy_ = false;
     std::chrono::steady_clock::time_point lastPump_{};

@@ -140,11 +140,13 @@ bool Build::CheckOutputIsNoInput() {
         return UpperAscii(full) == outputKey_ ||
                (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
     };
-    if (!clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile) &&
-        !clashes(settings_.ProjectFileName))
-        return true;
+    // The project file is named as such: the author may not know that a project can name
+    // itself as its output.
+    const bool project = clashes(settings_.ProjectFileName);
+    if (!project && !clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
     ctx_.messages.Show("Quobel",
-                       FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
+                       FormatText(ctx_.texts.Text(project ? TextId::OutputIsOwnProject
+                                                          : TextId::OutputIsProjectFile),
                                   {ctx_.fs.DisplayPath(outputPath_)}),
                        MessageIcon::Warning, MessageButtons::Ok);
     return false;
@@ -296,6 +298,17 @@ std::vector<std::string> Build::FileListLines() const {
         if (i + 1 == files.size() && files[i] == "STOP") break;
         lines.push_back(std::to_string(++n) + "\t" + ctx_.fs.DisplayPath(LowerAscii(files[i])));
     }
+    return lines;
+}
+
+std::vector<std::string> Build::OutsideFileLines(
+    const std::function<std::string(const std::string&)>& printable) const {
+    auto shown = [&](const std::string& path) { return printable ? printable(path) : path; };
+    std::vector<std::string> lines;
+    for (const OutsideFile& f : outside_)
+        lines.push_back(f.linkTarget.empty() ? shown(f.path)
+                                             : FormatText(ctx_.texts.Text(TextId::LinkLeadsTo),
+                                                          {shown(f.path), shown(f.linkTarget)}));
     return lines;
 }
 

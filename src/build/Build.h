@@ -98,6 +98,19 @@ class Build {
     // order found (pages in lower case, references as written).
     const std::vector<std::string>& UnfollowedReferences() const { return unfollowed_; }
 
+    // A packed file from outside the start page's folder tree, or one inside it by name that
+    // a link leads out of it (linkTarget then says where it really lies): the author sees
+    // what the book carries besides the site. The program's own files are not listed.
+    struct OutsideFile {
+        std::string path;        // as the host names it
+        std::string linkTarget;  // empty unless a link leads out of the tree
+    };
+    const std::vector<OutsideFile>& OutsideFiles() const { return outside_; }
+    // One line per such file, in the texts' language: its path, and where a link leads;
+    // printable makes each path fit for where it is shown.
+    std::vector<std::string> OutsideFileLines(
+        const std::function<std::string(const std::string&)>& printable = {}) const;
+
     // Four letters A-Z drawn anew for every build.
     static std::string MakeBuildTag(Random& random);
 
@@ -147,6 +160,9 @@ class Build {
     // again through a link (a loop "a -> .") is not entered again under a new name.
     std::string FirstFolderName(const std::string& path);
     void CheckStorableName(const std::string& key);
+    // Lists the packed file path (upper-cased key) in outside_ when it lies outside the start
+    // page's folder tree.
+    void NoteOutside(const std::string& key, const std::string& path);
     // Entry packing: entries are submitted in file-list order as they become known (a page
     // once it is scanned) and appended in that order as they come back packed.
     void SubmitDueEntries();
@@ -175,6 +191,8 @@ class Build {
     std::vector<std::string> typeList_;
     CrawlLists lists_;
     std::string startFolder_;
+    std::optional<std::string> startFolderReal_;  // where it really lies, links resolved
+    std::vector<OutsideFile> outside_;
     // Upper-cased full paths of referenced files found missing, so that each is asked once.
     std::unordered_set<std::string> missing_;
     // Folders by identity with the first name each was reached under, and the upper-cased

@@ -41,6 +41,8 @@ class CrawlResolver : public ValueResolver {
 
 void Build::CrawlProject(const std::string& startFile) {
     startFolder_ = ExtractFilePath(startFile);
+    startFolderReal_ = ctx_.fs.RealLocation(startFolder_);
+    outside_.clear();
     lists_.Clear();
     missing_.clear();
     folderByIdentity_.clear();
@@ -63,12 +65,14 @@ void Build::CrawlProject(const std::string& startFile) {
         std::string key = UpperAscii(FullPath(brand));
         CheckStorableName(key);
         lists_.Add(key);
+        NoteOutside(key, brand);
     } else {
         lists_.Add("");
         pageTexts_[0] = "";
     }
     CheckStorableName(startFile);
     lists_.Add(startFile, true);
+    NoteOutside(startFile, startFile);
     StoreThrough(0);
 
     while (lists_.WorkLeft()) {
@@ -230,7 +234,26 @@ std::optional<size_t> Build::PackedPosition(const std::string& asWritten,
                                                   {ctx_.fs.DisplayPath(outputPath_)}));
     CheckStorableName(key);
     const std::string e = UpperAscii(Trim(ext));
-    return lists_.Add(key, e == ".HTM" || e == ".HTML");
+    const size_t position = lists_.Add(key, e == ".HTM" || e == ".HTML");
+    NoteOutside(key, path);
+    return position;
+}
+
+void Build::NoteOutside(const std::string& key, const std::string& path) {
+    auto below = [](std::string_view p, std::string_view folder) {
+        return p.substr(0, folder.size()) == folder;
+    };
+    if (below(key, UpperAscii(ctx_.programFolder))) return;
+    if (!below(key, startFolder_)) {
+        outside_.push_back({ctx_.fs.DisplayPath(LowerAscii(key)), ""});
+        return;
+    }
+    if (!startFolderReal_) return;
+    const std::optional<std::string> real = ctx_.fs.RealLocation(path);
+    std::string tree = *startFolderReal_;
+    if (tree.empty() || tree.back() != '/') tree += '/';
+    if (real && !below(*real, tree))
+        outside_.push_back({ctx_.fs.DisplayPath(LowerAscii(key)), *real});
 }
 
 // Each distinct folder name costs one look-up of its identity; a name whose folder was

@@ -154,6 +154,14 @@ int BatchBuild(const std::string& argument, bool strict, bool linuxExe) {
         auto host_path = c.fs->ToHost(build.OutputPath());
         std::cout << (host_path ? *host_path : build.OutputPath()) << " " << build.OutputSize()
                   << " bytes\n";
+        // What the book carries from beyond the site (someone else's project may reach for
+        // the author's own files), each name as it may go to a terminal.
+        if (!build.OutsideFiles().empty()) {
+            std::fprintf(stderr, "%s\n", c.texts.Text(TextId::PackedFromOutside).c_str());
+            for (const std::string& line :
+                 build.OutsideFileLines([](const std::string& p) { return Printable(p); }))
+                std::fprintf(stderr, "  %s\n", line.c_str());
+        }
         return kOk;
     }
     if (result == BuildResult::Cancelled) {

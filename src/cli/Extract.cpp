@@ -1,26 +1,18 @@
 // Writing a container's entries into a folder, confined to it (see Extract.h).
 #include "cli/Extract.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/DirectoryOps.h"
 
 namespace quobel {
 
 namespace {
-
-std::runtime_error SystemError(const std::string& what, int err) {
-    return std::runtime_error(what + ": " + std::strerror(err));
-}
 
 std::string ParentOf(const std::string& hostPath) {
     size_t p = hostPath.find_last_of('/');
@@ -29,203 +21,163 @@ std::string ParentOf(const std::string& hostPath) {
     return hostPath.substr(0, p);
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
-
-void WriteAll(int fd, std::string_view bytes, const std::string& name) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw SystemError("Writing " + name, errno);
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+std::string LastName(const std::string& hostPath) {
+    size_t p = hostPath.find_last_of('/');
+    return p == std::string::npos ? hostPath : hostPath.substr(p + 1);
 }
 
-// One extraction: a work folder of its own, the files written into it, and the undoing of
-// both when anything fails.
-// A work folder is named ".quobel-extract-PID-XXXXXX" after its extraction's process, which
-// holds a lock on it. One whose process is gone (killed) is left over: the next extraction
-// beside it removes it with the files in it, never one that is locked or holds a folder.
+// The work folder of an extraction: ".quobel-extract-PID-XXXXXX" after its process.
 constexpr std::string_view kWorkPrefix = ".quobel-extract-";
 
-bool IsDigits(std::string_view s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+// In a folder that anyone may write to without the sticky bit, anyone may also rename or
+// remove the extracted files and put others in their place: what the extraction promises
+// could not hold there. A sticky folder (as /tmp) lets others only add names of their own,
+// which the moves never replace. A group may write: its members are people the owner chose.
+void RequireOwnFolder(OpenFolder& folder) {
+    const FolderMode mode = folder.Mode();
+    if (mode.othersMayWrite && !mode.sticky)
+        throw std::runtime_error(folder.Path() +
+                                 " can be changed by anyone (others may write to it and it is "
+                                 "not sticky); nothing was written");
 }
 
-void RemoveStaleWorkFolders(const std::string& parent) {
-    DIR* d = opendir(parent.c_str());
-    if (!d) return;
-    const int parentFd = dirfd(d);
-    while (dirent* e = readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n.substr(0, kWorkPrefix.size()) != kWorkPrefix) continue;
-        std::string_view rest = n.substr(kWorkPrefix.size());  // PID-XXXXXX
-        size_t dash = rest.find('-');
-        if (dash == std::string_view::npos || dash > 9 || rest.size() - dash - 1 != 6 ||
-            !IsDigits(rest.substr(0, dash)))
-            continue;
-        pid_t pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
-        Descriptor work(
-            openat(parentFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (work.get() < 0 || flock(work.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        DIR* inner = fdopendir(dup(work.get()));
-        if (!inner) continue;
-        while (dirent* f = readdir(inner)) {
-            struct stat st {};
-            if (fstatat(work.get(), f->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode))
-                unlinkat(work.get(), f->d_name, 0);
-        }
-        closedir(inner);
-        unlinkat(parentFd, e->d_name, AT_REMOVEDIR);  // fails, and stays, if anything else is in it
-    }
-    closedir(d);
-}
-
+// One extraction: a work folder of its own, the files written into it, moved into the target
+// only when all are written, and the undoing of all it did when anything fails.
 class Extraction {
   public:
-    Extraction(const EntrySource& source, std::string folder, std::function<bool()> cancelled)
-        : source_(source), folder_(std::move(folder)), cancelled_(std::move(cancelled)) {
+    Extraction(const EntrySource& source, std::string folder, std::function<bool()> cancelled,
+               DirectoryOps& ops)
+        : source_(source), folder_(std::move(folder)), cancelled_(std::move(cancelled)), ops_(ops) {
         while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
     }
     ~Extraction() { Undo(); }
 
     void Run() {
-        struct stat st {};
-        const bool exists = stat(folder_.c_str(), &st) == 0;
-        if (exists && !S_ISDIR(st.st_mode)) throw std::runtime_error(folder_ + " is not a folder");
+        try {
+            Extract();
+        } catch (const std::exception& e) {
+            std::vector<std::string> left = Undo();
+            if (left.empty()) throw;
+            std::string text = e.what();
+            text += "; these could not be removed again:";
+            for (const std::string& l : left) text += " " + l;
+            throw std::runtime_error(text);
+        }
+    }
+
+  private:
+    void Extract() {
+        const NameKind kind = ops_.Kind(folder_);
+        if (kind == NameKind::Other) throw std::runtime_error(folder_ + " is not a folder");
+        const bool exists = kind == NameKind::Folder;
         if (!exists) CreateParents(ParentOf(folder_));
         // The work folder lies inside an existing target, else beside the new one, so that
         // its files can be renamed into place on the same file system.
-        const std::string workParent = exists ? folder_ : ParentOf(folder_);
-        RemoveStaleWorkFolders(workParent);
-        std::string pattern = (workParent == "/" ? "" : workParent) + "/" +
-                              std::string(kWorkPrefix) + std::to_string(getpid()) + "-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw SystemError("Creating a folder in " + workParent, errno);
-        workPath_ = buf.data();
-        work_.Reset(::open(workPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (work_.get() < 0) throw SystemError(workPath_, errno);
-        flock(work_.get(), LOCK_EX | LOCK_NB);  // held while this extraction lives
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(work_.get(), 0777 & ~mask);  // it may become the target folder itself
+        parent_ = ops_.Open(exists ? folder_ : ParentOf(folder_));
+        RequireOwnFolder(*parent_);
 
         std::vector<std::string> names;
         names.reserve(source_.Count());
         for (size_t n = 1; n <= source_.Count(); ++n)
             names.push_back(ExtractedFileName(n, source_.Name(n)));
-        if (exists) {
-            target_.Reset(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (target_.get() < 0) throw SystemError(folder_, errno);
-            for (const std::string& name : names) {
-                struct stat taken {};
-                if (fstatat(target_.get(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        if (exists)
+            for (const std::string& name : names)
+                if (parent_->Kind(name) != NameKind::Missing)
                     throw std::runtime_error(folder_ + "/" + name +
                                              " already exists; nothing was written");
-            }
-        }
+
+        work_ = parent_->MakeWorkFolder(kWorkPrefix, workName_);
         for (size_t n = 1; n <= names.size(); ++n) WriteEntry(n, names[n - 1]);
 
         if (!exists) {
-            if (renameat2(AT_FDCWD, workPath_.c_str(), AT_FDCWD, folder_.c_str(),
-                          RENAME_NOREPLACE) != 0)
-                throw SystemError("Renaming " + workPath_ + " to " + folder_, errno);
+            // The new target appears whole, in one step.
+            parent_->Move(workName_, *parent_, LastName(folder_));
             Done();
             return;
         }
         for (const std::string& name : names) {
-            if (renameat2(work_.get(), name.c_str(), target_.get(), name.c_str(),
-                          RENAME_NOREPLACE) != 0)
-                throw SystemError("Moving " + name + " into " + folder_, errno);
+            work_->Move(name, *parent_, name);
             moved_.push_back(name);
         }
-        rmdir(workPath_.c_str());  // empty by now
         Done();
+        // Empty by now; one that stays (the removal failed) is removed as left over by the
+        // next extraction into this folder, as its process is gone by then.
+        try {
+            parent_->RemoveFolder(workName_);
+        } catch (const std::exception&) {
+        }
     }
 
-  private:
     void CreateParents(const std::string& folder) {
-        struct stat st {};
-        if (stat(folder.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) throw std::runtime_error(folder + " is not a folder");
+        const NameKind kind = ops_.Kind(folder);
+        if (kind == NameKind::Other) throw std::runtime_error(folder + " is not a folder");
+        if (kind == NameKind::Folder) {
+            RequireOwnFolder(*ops_.Open(folder));
             return;
         }
         if (folder == "/" || folder == ".") throw std::runtime_error(folder + " does not exist");
         CreateParents(ParentOf(folder));
-        if (mkdir(folder.c_str(), 0777) != 0) throw SystemError("Creating " + folder, errno);
+        ops_.MakeFolder(folder);
         madeFolders_.push_back(folder);
     }
 
     void WriteEntry(size_t n, const std::string& name) {
         if (cancelled_ && cancelled_()) throw std::runtime_error("Cancelled");
-        Descriptor out(openat(work_.get(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (out.get() < 0) throw SystemError("Creating " + name, errno);
+        std::unique_ptr<NewFile> out = work_->CreateFile(name);
         created_.push_back(name);
         source_.Stream(n, [&](std::string_view chunk) {
             if (cancelled_ && cancelled_()) throw std::runtime_error("Cancelled");
-            WriteAll(out.get(), chunk, name);
+            out->Write(chunk);
         });
-        if (::close(out.Release()) != 0) throw SystemError("Writing " + name, errno);
+        out->Close();
     }
 
     // Removes what this extraction made, and nothing else: the files it created (also those
-    // already moved into the target), its work folder, the parent folders it created.
-    void Undo() {
-        if (target_.get() >= 0)
-            for (const std::string& name : moved_) unlinkat(target_.get(), name.c_str(), 0);
-        if (work_.get() >= 0)
-            for (const std::string& name : created_) unlinkat(work_.get(), name.c_str(), 0);
-        target_.Reset(-1);
-        created_.clear();
-        moved_.clear();
-        if (!workPath_.empty()) rmdir(workPath_.c_str());
-        workPath_.clear();
-        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) rmdir(it->c_str());
-        madeFolders_.clear();
+    // already moved into the target), its work folder, the parent folders it created. A step
+    // that fails does not stop the others; the names it left are returned.
+    std::vector<std::string> Undo() {
+        std::vector<std::string> left;
+        auto attempt = [&](const std::string& what, const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const std::exception&) {
+                left.push_back(what);
+            }
+        };
+        for (const std::string& name : moved_)
+            attempt(folder_ + "/" + name, [&] { parent_->RemoveFile(name); });
+        if (work_) {
+            const std::string workPath = work_->Path();
+            for (const std::string& name : created_)
+                if (std::find(moved_.begin(), moved_.end(), name) == moved_.end())
+                    attempt(workPath + "/" + name, [&] { work_->RemoveFile(name); });
+            work_.reset();
+            attempt(workPath, [&] { parent_->RemoveFolder(workName_); });
+        }
+        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+            attempt(*it, [&] { ops_.RemoveFolder(*it); });
+        Done();
+        parent_.reset();
+        return left;
     }
     // The files are the user's now.
     void Done() {
-        target_.Reset(-1);
         created_.clear();
         moved_.clear();
-        workPath_.clear();
         madeFolders_.clear();
+        work_.reset();
     }
 
     const EntrySource& source_;
     std::string folder_;
     std::function<bool()> cancelled_;
-    std::string workPath_;
-    Descriptor work_;
-    // The target folder, open until the extraction is done or undone: the files moved into
-    // it are removed through it when a later step fails.
-    Descriptor target_;
+    DirectoryOps& ops_;
+    // The existing target, or the folder the new target is made in; open until the
+    // extraction is done or undone: the files moved into it are removed through it when a
+    // later step fails.
+    std::unique_ptr<OpenFolder> parent_;
+    std::unique_ptr<OpenFolder> work_;
+    std::string workName_;
     std::vector<std::string> created_, moved_, madeFolders_;
 };
 
@@ -254,7 +206,12 @@ std::string ExtractedFileName(size_t n, std::string_view name) {
 
 void ExtractEntries(const EntrySource& source, const std::string& hostFolder,
                     const std::function<bool()>& cancelled) {
-    Extraction(source, hostFolder, cancelled).Run();
+    ExtractEntries(source, hostFolder, cancelled, HostDirectories());
+}
+
+void ExtractEntries(const EntrySource& source, const std::string& hostFolder,
+                    const std::function<bool()>& cancelled, DirectoryOps& ops) {
+    Extraction(source, hostFolder, cancelled, ops).Run();
 }
 
 }  // namespace quobel

@@ -69,6 +69,9 @@ class FileSystem {
         }
     };
     virtual std::optional<FolderId> FolderIdentity(std::string_view) { return std::nullopt; }
+    // Where an existing file or folder really lies, every link on the way resolved, as a host
+    // path; nothing where the file system has no links (or the path does not resolve).
+    virtual std::optional<std::string> RealLocation(std::string_view) { return std::nullopt; }
     // The path as a person on this host names the file, for windows and console messages
     // (never for stored forms); a path that has no such name is returned unchanged.
     virtual std::string DisplayPath(std::string_view path) { return std::string(path); }

@@ -277,6 +277,14 @@ std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
     return std::move(r->host);
 }
 
+std::optional<std::string> HostFileSystem::RealLocation(std::string_view path) {
+    auto host = ToHost(path);
+    if (!host) return std::nullopt;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(host->c_str(), nullptr), &std::free);
+    if (!real) return std::nullopt;
+    return std::string(real.get());
+}
+
 std::string HostFileSystem::DisplayPath(std::string_view path) {
     if (!IsRootedPath(path)) return std::string(path);
     try {

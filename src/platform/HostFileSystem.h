@@ -30,6 +30,7 @@ class HostFileSystem : public FileSystem {
     std::string ReadFile(std::string_view path) override;
     uint64_t FileSize(std::string_view path) override;
     std::optional<FolderId> FolderIdentity(std::string_view folder) override;
+    std::optional<std::string> RealLocation(std::string_view path) override;
     std::string ReadRange(std::string_view path, uint64_t offset, size_t n) override;
     std::unique_ptr<OutputStream> CreateFile(std::string_view path) override;
     std::unique_ptr<OutputStream> OpenForAppend(std::string_view path) override;

@@ -43,6 +43,54 @@ size_t EntryOf(const QUrl& url, size_t entryCount) {
     return ok && n >= 1 && n <= entryCount ? static_cast<size_t>(n) : 0;
 }
 
+QString EntryFetchScript() {
+    return QStringLiteral(R"((function () {
+  var nativeFetch = window.fetch;
+  if (typeof nativeFetch !== 'function') return;
+  function headersOf(xhr) {
+    var headers = new Headers();
+    xhr.getAllResponseHeaders().split(/\r?\n/).forEach(function (line) {
+      var colon = line.indexOf(':');
+      if (colon <= 0) return;
+      try { headers.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim()); } catch (e) {}
+    });
+    return headers;
+  }
+  window.fetch = function (input, init) {
+    var request;
+    try { request = new Request(input, init); } catch (e) { return Promise.reject(e); }
+    if (request.url.slice(0, 4) !== 'qbk:') return nativeFetch.apply(this, arguments);
+    var method = request.method;
+    var body = method === 'GET' || method === 'HEAD' ? Promise.resolve(null) : request.arrayBuffer();
+    return body.then(function (data) {
+      return new Promise(function (resolve, reject) {
+        var signal = request.signal;
+        if (signal && signal.aborted) return reject(new DOMException('The operation was aborted.', 'AbortError'));
+        var xhr = new XMLHttpRequest();
+        xhr.open(method, request.url, true);
+        xhr.responseType = 'arraybuffer';
+        request.headers.forEach(function (value, name) {
+          try { xhr.setRequestHeader(name, value); } catch (e) {}
+        });
+        xhr.onload = function () {
+          var status = xhr.status >= 200 && xhr.status <= 599 ? xhr.status : 200;
+          var empty = method === 'HEAD' || status === 204 || status === 205 || status === 304;
+          var response = new Response(empty ? null : xhr.response,
+                                      {status: status, statusText: xhr.statusText, headers: headersOf(xhr)});
+          try { Object.defineProperty(response, 'url', {value: request.url}); } catch (e) {}
+          resolve(response);
+        };
+        xhr.onerror = xhr.ontimeout = function () { reject(new TypeError('Failed to fetch')); };
+        xhr.onabort = function () { reject(new DOMException('The operation was aborted.', 'AbortError')); };
+        if (signal) signal.addEventListener('abort', function () { xhr.abort(); });
+        xhr.send(data);
+      });
+    });
+  };
+})();
+)");
+}
+
 void ServedBytes::Count(uint64_t piece) {
     total += piece;
     uint64_t seen = largestPiece.load();
@@ -127,8 +175,10 @@ void EntrySchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->reply(type, buffer);
     };
     if (url.path() == "/search" && searchPage) {
+        const QUrlQuery query(url);
         reply("text/html;charset=utf-8",
-              searchPage(QUrlQuery(url).queryItemValue("q", QUrl::FullyDecoded)));
+              searchPage(query.queryItemValue("q", QUrl::FullyDecoded),
+                         std::max(0, query.queryItemValue("from").toInt())));
         return;
     }
     const size_t n = EntryOf(url, book_->Entries().size());

@@ -31,6 +31,12 @@ struct ServedBytes {
     void Count(uint64_t piece);
 };
 
+// A page script: fetch() of the book's own entries. The engine's fetch refuses a scheme of
+// the program's own, while XMLHttpRequest reaches it; so fetch() of a qbk URL is answered
+// through an XMLHttpRequest (method, headers, body, abort signal), every other URL is left to
+// the engine (which lets nothing leave the book).
+QString EntryFetchScript();
+
 class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
   public:
@@ -49,8 +55,8 @@ class EntrySchemeHandler : public QWebEngineUrlSchemeHandler {
 
     // Texts of the reader's own pages; the language can change while the book is open.
     std::function<QString()> notFoundText;
-    // Answers qbk://book/search?q=...: the result page's HTML.
-    std::function<QByteArray(const QString& query)> searchPage;
+    // Answers qbk://book/search?q=...&from=N: the result page's HTML, from result N on.
+    std::function<QByteArray(const QString& query, int from)> searchPage;
     // Told once per page when it asks for more than kPageBudget.
     std::function<void()> overBudget;
 

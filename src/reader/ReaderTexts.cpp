@@ -29,6 +29,15 @@ QString Text(int lang, T id) {
     return QString::fromUtf8(kTexts[static_cast<int>(id)][lang]);
 }
 
+QString CountText(int lang, T one, T many, long long n) {
+    if (lang < 0 || lang >= kLanguageCount) lang = 0;
+    constexpr int kFrench = 4, kIcelandic = 10;
+    bool singular = n == 1;
+    if (lang == kFrench) singular = n == 0 || n == 1;
+    if (lang == kIcelandic) singular = n % 10 == 1 && n % 100 != 11;
+    return Text(lang, singular ? one : many).arg(n);
+}
+
 QString LanguageName(int lang) {
     return QString::fromUtf8(kLanguageNames[(lang < 0 || lang >= kLanguageCount) ? 0 : lang]);
 }

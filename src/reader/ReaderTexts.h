@@ -19,6 +19,10 @@ inline constexpr int kLanguageCount = 12;
 
 // The text in language lang (0 English ... 11 Turkish); out-of-range numbers give English.
 QString Text(int lang, T id);
+// A count with its noun ("1 hit", "2 hits"): one or many chosen by the language's rule (in
+// French 0 and 1 take the singular, in Icelandic every number ending in 1 but 11), "%1"
+// replaced by n.
+QString CountText(int lang, T one, T many, long long n);
 // The language's own name, for the language menu.
 QString LanguageName(int lang);
 

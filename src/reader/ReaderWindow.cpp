@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
@@ -150,7 +152,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     handler_ = new EntrySchemeHandler(book_, this);
     handler_->notFoundText = [this] { return Text(language_, T::NotFound); };
-    handler_->searchPage = [this](const QString& q) { return SearchPage(q); };
+    handler_->searchPage = [this](const QString& q, int from) { return SearchPage(q, from); };
     handler_->overBudget = [this] { statusBar()->showMessage(Text(language_, T::PageTooLarge)); };
     profile_->installUrlSchemeHandler(kScheme, handler_);
     interceptor_ = new ContainerOnlyInterceptor(this);
@@ -169,7 +171,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
                 d->setDownloadFileName(QFileInfo(path).fileName());
                 d->accept();
             });
-    const QString pageScript = kNoWebRtcScript + RestrictionScript(settings_);
+    const QString pageScript = kNoWebRtcScript + EntryFetchScript() + RestrictionScript(settings_);
     QWebEngineScript script;
     script.setName("restrictions");
     script.setSourceCode(pageScript);
@@ -201,6 +203,9 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     connect(page_->action(QWebEnginePage::DownloadImageToDisk), &QAction::triggered, this,
             [this] { saveImageAsked_.start(); });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) {
+        // Leaving the link just clicked keeps the reason it was not followed.
+        if (url.isEmpty() && statusBar()->currentMessage() == Text(language_, T::ExternalLinksOff))
+            return;
         const size_t n = EntryOf(url, book_->Entries().size());
         QString shown = url.toDisplayString();
         if (n)
@@ -447,7 +452,10 @@ void ReaderWindow::FindOnPage(const QString& text) {
     if (!settings_.noSearch) page_->findText(text);
 }
 
-QByteArray ReaderWindow::SearchPage(const QString& query) const {
+// A page of at most a hundred results from result from on, the number of all pages found
+// above them and a link to the next hundred below.
+QByteArray ReaderWindow::SearchPage(const QString& query, int from) const {
+    constexpr int kPerPage = 100;
     const int l = language_;
     QString html =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
@@ -458,16 +466,25 @@ QByteArray ReaderWindow::SearchPage(const QString& query) const {
     if (!index_->Ready()) {
         html += "<p>" + Text(l, T::IndexPending).toHtmlEscaped() + "</p>";
     } else {
-        const auto hits = index_->Find(query);
-        if (hits.empty())
+        const SearchIndex::Results found = index_->Find(query, from, kPerPage);
+        if (found.total == 0)
             html += "<p id=\"none\">" + Text(l, T::NoResults).toHtmlEscaped() + "</p>";
-        html += "<ol>";
-        for (const auto& h : hits)
+        else
+            html += "<p id=\"total\">" +
+                    CountText(l, T::PagesFoundOne, T::PagesFoundMany, found.total).toHtmlEscaped() +
+                    "</p>";
+        html += QString("<ol start=\"%1\">").arg(from + 1);
+        for (const auto& h : found.hits)
             html +=
-                QString("<li><a href=\"%1\">%2</a> <span class=\"hits\">(%3 %4)</span><br>%5</li>")
+                QString("<li><a href=\"%1\">%2</a> <span class=\"hits\">(%3)</span><br>%4</li>")
                     .arg(EntryUrl(h.entry).toString(), h.title.toHtmlEscaped(),
-                         QString::number(h.hits), Text(l, T::Hits), h.snippet);
+                         CountText(l, T::HitOne, T::HitMany, h.hits).toHtmlEscaped(), h.snippet);
         html += "</ol>";
+        const int next = from + static_cast<int>(found.hits.size());
+        if (!found.hits.empty() && next < found.total)
+            html += QString("<p><a id=\"more\" href=\"search?q=%1&amp;from=%2\">%3</a></p>")
+                        .arg(QString::fromLatin1(QUrl::toPercentEncoding(query)).toHtmlEscaped(),
+                             QString::number(next), Text(l, T::MoreResults).toHtmlEscaped());
     }
     return (html + "</body></html>").toUtf8();
 }
@@ -591,7 +608,15 @@ void ReaderWindow::OpenExtra(size_t n) {
 }
 
 void ReaderWindow::OpenExternalLink(const QUrl& url) {
-    if (!settings_.noExternalLinks) openExternally(url);
+    if (!settings_.noExternalLinks) {
+        openExternally(url);
+        return;
+    }
+    // The person clicked and nothing happens: the reason is said where they look, in the
+    // status bar, or beside the pointer when the book hides the bar.
+    const QString why = Text(language_, T::ExternalLinksOff);
+    statusBar()->showMessage(why, 8000);
+    if (!statusBar()->isVisible()) QToolTip::showText(QCursor::pos(), why, view_);
 }
 
 void ReaderWindow::ShowContextMenu(const QPoint& pos) {

@@ -94,7 +94,7 @@ class ReaderWindow : public QMainWindow {
     void Retranslate();
     void ShowContextMenu(const QPoint& pos);
     void StartIndexing();
-    QByteArray SearchPage(const QString& query) const;
+    QByteArray SearchPage(const QString& query, int from) const;
     bool KeyRestricted(const QKeyEvent& key) const;
 
     std::shared_ptr<const quobel::ContainerReader> book_;

@@ -19,6 +19,14 @@
     var row = TEXTS[id] || [id];
     return String(row[lang] || row[0]).replace(/&(.)/g, '$1');
   }
+  // A count with its noun, one or many by the language's rule (French: 0 and 1 singular;
+  // Icelandic: every number ending in 1 but 11), as the program's reader counts.
+  function countText(one, many, n) {
+    var singular = n === 1;
+    if (lang === 4) singular = n <= 1;
+    if (lang === 10) singular = n % 10 === 1 && n % 100 !== 11;
+    return text(singular ? one : many).replace('%1', String(n));
+  }
 
   // ---- Bytes from the document text ----------------------------------------------
   // windows-1252 as browsers decode it: every byte has its own character.
@@ -782,13 +790,13 @@
       escapeHtml(text('ResultsFor') + ' "' + query + '"') + '</h3>';
     if (!hits.length) html += '<p id="qbk-noresults">' + escapeHtml(text('NoResults')) + '</p>';
     else {
-      html += '<ol>';
+      html += '<p id="qbk-total">' + escapeHtml(countText('PagesFoundOne', 'PagesFoundMany', hits.length)) + '</p><ol>';
       hits.slice(0, 200).forEach(function (h) {
         var p = h.p, at = Math.max(0, p.folded.indexOf(words[0])), from = Math.max(0, at - 70);
         var snippet = (from ? '\u2026' : '') + escapeHtml(p.text.slice(from, at)) + '<b>' +
           escapeHtml(p.text.slice(at, at + words[0].length)) + '</b>' + escapeHtml(p.text.slice(at + words[0].length, at + 110)) + '\u2026';
-        html += '<li><a href="?' + p.n + '">' + escapeHtml(p.title) + '</a> <span class="n">(' + h.count + ' ' +
-          escapeHtml(text('Hits')) + ')</span><br><span class="s">' + snippet + '</span></li>';
+        html += '<li><a href="?' + p.n + '">' + escapeHtml(p.title) + '</a> <span class="n">(' +
+          escapeHtml(countText('HitOne', 'HitMany', h.count)) + ')</span><br><span class="s">' + snippet + '</span></li>';
       });
       html += '</ol>';
     }

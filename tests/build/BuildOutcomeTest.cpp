@@ -199,16 +199,24 @@ TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
     // The project file itself is one of them, though no page refers to it.
     fs.AddFile("C:\\Web\\book.qbp", "the project");
     settings.ProjectFileName = "C:\\Web\\book.qbp";
-    const char* outputs[] = {"C:\\Web\\index.htm", "c:/web/INDEX.HTM",  "C:\\Web\\p7.gif",
-                             "C:\\Web\\c.htm",     "C:\\Web\\book.qbp", "c:/WEB/Book.QBP"};
-    for (const char* output : outputs) {
+    const struct {
+        const char* output;
+        const char* says;
+    } outputs[] = {
+        {"C:\\Web\\index.htm", "is a file of the project"},
+        {"c:/web/INDEX.HTM", "is a file of the project"},
+        {"C:\\Web\\p7.gif", "is a file of the project"},
+        {"C:\\Web\\c.htm", "is a file of the project"},
+        {"C:\\Web\\book.qbp", "'C:\\Web\\book.qbp' is the project file itself"},
+        {"c:/WEB/Book.QBP", "is the project file itself"},
+    };
+    for (const auto& [output, says] : outputs) {
         messages.calls.clear();
         settings.OutputFile = output;
         std::string before = fs.ReadFile(output);
         EXPECT_EQ(RunBuild(), BuildResult::Failed) << output;
         ASSERT_EQ(messages.calls.size(), 1u) << output;
-        EXPECT_NE(messages.calls[0].text.find("is a file of the project"), std::string::npos)
-            << output;
+        EXPECT_NE(messages.calls[0].text.find(says), std::string::npos) << messages.calls[0].text;
         EXPECT_EQ(fs.ReadFile(output), before) << output;
         EXPECT_EQ(FilesIn("C:\\WEB").size(), 24u) << output;
     }

@@ -34,6 +34,7 @@ class HostBuildTest : public ::testing::Test {
         Build b(settings, context, host);
         BuildResult r = b.BuildOutput();
         fileList = b.FileList();
+        outside = b.OutsideFileLines();
         return r;
     }
     std::string Message() const { return messages.calls.empty() ? "" : messages.calls[0].text; }
@@ -48,7 +49,51 @@ class HostBuildTest : public ::testing::Test {
     RecordingHost host;
     ProjectSettings settings;
     std::vector<std::string> fileList;
+    std::vector<std::string> outside;
 };
+
+// What the book carries from beyond the start page's folder is named: a file reached by
+// "..", a file link and a folder link that lead out, and a brand mark from elsewhere. Links
+// that stay inside the tree and the program's own brand mark are not.
+TEST_F(HostBuildTest, FilesFromOutsideTheStartFolderAreNamed) {
+    const std::string d = dir.path();
+    dir.Write("secret.gif", "secret");
+    dir.Write("shared/lib.gif", "lib");
+    dir.Write("site/real.gif", "real");
+    dir.Write("site/sub/page.htm", "<img src=../real.gif>");
+    dir.Write("prog/Branding/qmark.gif", "GIF89a");
+    dir.Write("elsewhere/brand.gif", "GIF89a");
+    ASSERT_EQ(symlink((d + "/secret.gif").c_str(), (d + "/site/passwd.gif").c_str()), 0);
+    ASSERT_EQ(symlink((d + "/shared").c_str(), (d + "/site/lib").c_str()), 0);
+    ASSERT_EQ(symlink("real.gif", (d + "/site/alias.gif").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (d + "/site/inner").c_str()), 0);
+    dir.Write("site/index.htm",
+              "<img src=../secret.gif><img src=passwd.gif><img src=lib/lib.gif>"
+              "<img src=alias.gif><img src=inner/page.htm><a href=sub/page.htm>");
+    context.programFolder = HostToWindows(d + "/prog/");
+    const struct {
+        std::string brand;
+        std::vector<std::string> outside;
+    } cases[] = {
+        {d + "/prog/Branding/qmark.gif",
+         {d + "/secret.gif", d + "/site/passwd.gif (a link to " + d + "/secret.gif)",
+          d + "/site/lib/lib.gif (a link to " + d + "/shared/lib.gif)"}},
+        {d + "/elsewhere/brand.gif",
+         {d + "/elsewhere/brand.gif", d + "/secret.gif",
+          d + "/site/passwd.gif (a link to " + d + "/secret.gif)",
+          d + "/site/lib/lib.gif (a link to " + d + "/shared/lib.gif)"}},
+    };
+    for (const auto& c : cases) {
+        settings.BrandMarkFile = c.brand;
+        ASSERT_EQ(Run(), BuildResult::Finished) << Message();
+        EXPECT_EQ(outside, c.outside) << c.brand;
+    }
+    // A site wholly inside its folder names nothing.
+    settings.BrandMarkFile = d + "/prog/Branding/qmark.gif";
+    dir.Write("site/index.htm", "<img src=alias.gif><a href=sub/page.htm>");
+    ASSERT_EQ(Run(), BuildResult::Finished);
+    EXPECT_EQ(outside, std::vector<std::string>{});
+}
 
 // An output that is another name of the start page, the brand mark or a file a page refers
 // to would destroy it; the build refuses before writing anything.

@@ -293,6 +293,35 @@ TEST_F(CommandLineTest, StrictBuildFailsOnALinkThatLeadsNowhere) {
     EXPECT_EQ(Quobel("/c p.qbp", dir).code, 0) << "without the switch the link is only rewritten";
 }
 
+// What the book carries from outside the start page's folder is named after the build, each
+// name as it may go to a terminal; a site wholly inside its folder names nothing.
+TEST_F(CommandLineTest, ABuildNamesTheFilesItPacksFromOutsideTheSite) {
+    ASSERT_EQ(
+        Quobel("--set StartFile=site/index.htm OutputFile=site.qbk OutputType=1 NavBar=1 p.qbp",
+               dir)
+            .code,
+        0);
+    Result inside = Quobel("/c p.qbp", dir);
+    ASSERT_EQ(inside.code, 0) << inside.out;
+    EXPECT_EQ(inside.out.find("outside"), std::string::npos) << inside.out;
+
+    dir.Write("secret\x1b[2J.gif", "GIF89a");
+    dir.Write("secret.gif", "GIF89a");
+    ASSERT_EQ(
+        symlink((dir.path() + "/secret.gif").c_str(), (dir.path() + "/site/linked.gif").c_str()),
+        0);
+    dir.Write("site/b.htm", "<img src=\"../secret\x1b[2J.gif\"><img src=\"linked.gif\">");
+    Result outside = Quobel("/c p.qbp", dir);
+    ASSERT_EQ(outside.code, 0) << outside.out;
+    EXPECT_NE(outside.out.find("These files lie outside the start page's folder and are in the "
+                               "book as well:\n  " +
+                               dir.path() + "/secret\\x1B[2J.gif\n  " + dir.path() +
+                               "/site/linked.gif (a link to " + dir.path() + "/secret.gif)\n"),
+              std::string::npos)
+        << outside.out;
+    EXPECT_EQ(outside.out.find('\x1b'), std::string::npos) << outside.out;
+}
+
 // A container is someone else's file: its entry names never lead outside the folder, what
 // the folder held stays, and a failure half-way leaves nothing of the extraction.
 TEST_F(CommandLineTest, ExtractStaysInsideItsFolder) {

@@ -166,6 +166,33 @@ TEST(ExtractTest, ANamePlantedDuringTheExtractionUndoesTheMovesMadeBeforeIt) {
     }
 }
 
+// The host's folder mode as the extraction reads it: a folder anyone may write to is refused
+// unless it is sticky (as /tmp), for an existing target and for the folder a new one is made in.
+TEST(ExtractTest, AFolderAnyoneMayChangeIsRefusedUnlessSticky) {
+    test::TempDir dir;
+    TableSource source;
+    source.entries = {{"", ""}, {"A.HTM", "a"}};
+    const struct {
+        mode_t mode;
+        bool refused;
+    } cases[] = {{0777, true}, {01777, false}, {0775, false}};
+    for (const auto& c : cases) {
+        for (const char* target : {"shared", "shared/new"}) {
+            SCOPED_TRACE(std::to_string(c.mode) + " " + target);
+            std::filesystem::remove_all(dir.path() + "/shared");
+            std::filesystem::create_directory(dir.path() + "/shared");
+            ASSERT_EQ(chmod((dir.path() + "/shared").c_str(), c.mode), 0);
+            if (c.refused) {
+                EXPECT_THROW(ExtractEntries(source, dir.path() + "/" + target), std::runtime_error);
+                EXPECT_TRUE(Tree(dir.path() + "/shared").empty());
+            } else {
+                ExtractEntries(source, dir.path() + "/" + target);
+                EXPECT_EQ(dir.Read(std::string(target) + "/0002-A.HTM"), "a");
+            }
+        }
+    }
+}
+
 // A work folder left by an extraction that was killed is removed by the next extraction
 // beside it; one of a running extraction, or one holding anything but files, stays.
 TEST(ExtractTest, WorkFoldersOfKilledExtractionsAreRemoved) {

@@ -4,12 +4,15 @@
 // unsaved project.
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "GuiTests.h"
@@ -92,6 +95,7 @@ class BuildWindowTest : public QObject {
         QCOMPARE(b->sbFertig->pos(), b->sbAbbruch->pos());
         QVERIFY(!b->sbAbbruch->isEnabled());
         QCOMPARE(int(ReadContainer(world.fs.ReadFile(output)).entries.size()), 4);
+        QVERIFY(!b->findChild<QListWidget*>("lstAussen")->isVisible());
 
         // Ctrl+L lists the stored files, the start page first.
         QString listed;
@@ -110,6 +114,42 @@ class BuildWindowTest : public QObject {
         QVERIFY(!listed.contains(":\\"));
 
         // Esc after the build is Finished: the window closes, the main window comes back.
+        QTest::keyClick(b, Qt::Key_Escape);
+        QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
+    }
+
+    // The files packed from outside the start page's folder (by "..", or through a link that
+    // leads out) are listed in the window below the build's panels, the buttons below them.
+    void filesFromOutsideAreListed() {
+        GuiWorld world;
+        world.Write("secret.gif", "GIF89a");
+        const std::string index = HostToWindows(
+            world.Write("site/index.htm", "<img src=\"../secret.gif\"><img src=\"linked.gif\">"));
+        QCOMPARE(symlink((world.dir.path() + "/secret.gif").c_str(),
+                         (world.dir.path() + "/site/linked.gif").c_str()),
+                 0);
+        const std::string output = world.Win("out/Site.qbk");
+        world.Write("out/.keep", "");
+        auto w = OpenProject(world, HostToWindows(world.WriteProject("p.qbp", index, output)));
+        QCOMPARE(w->sbErstellenClick(), BuildResult::Finished);
+        TfrmErstellen* b = w->BuildWindow();
+        QVERIFY(b && b->isVisible());
+        auto* label = b->findChild<QLabel*>("lblAussen");
+        auto* list = b->findChild<QListWidget*>("lstAussen");
+        QVERIFY(label && list);
+        QVERIFY(label->isVisible() && list->isVisible());
+        QCOMPARE(label->text(),
+                 QString("These files lie outside the start page's folder and are in the book as "
+                         "well:"));
+        QCOMPARE(list->count(), 2);
+        const std::string d = world.dir.path();
+        QCOMPARE(list->item(0)->text().toStdString(), d + "/secret.gif");
+        QCOMPARE(list->item(1)->text().toStdString(),
+                 d + "/site/linked.gif (a link to " + d + "/secret.gif)");
+        for (QToolButton* button : {b->sbFertig, b->sbAusfuehren}) {
+            QVERIFY(button->geometry().top() > list->geometry().bottom());
+            QVERIFY(b->rect().contains(button->geometry()));
+        }
         QTest::keyClick(b, Qt::Key_Escape);
         QVERIFY(WaitFor([&] { return w->BuildWindow() == nullptr && w->isEnabled(); }));
     }

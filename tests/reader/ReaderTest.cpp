@@ -26,17 +26,22 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUdpSocket>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <atomic>
 #include <functional>
 
 #include "build/ContainerReader.h"
+#include "build/RandomAccessFile.h"
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
+#include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
+#include "reader/SearchIndex.h"
 
 namespace qbkview::test {
 
@@ -556,11 +561,11 @@ void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
     } cases[] = {
         {"unicorn", nullptr, nullptr},
         {"zebrafish", "Deep page", "(2 hits)"},  // only on the page three links deep
-        {"cafe", "Deep page", "(1 hits)"},       // café typed without its accent
-        {"STRASSE", "Deep page", "(1 hits)"},    // Straße
-        {"muller", "Deep page", "(1 hits)"},     // Müller
-        {"kirikkale", "Deep page", "(1 hits)"},  // Kırıkkale, dotless i
-        {"navigation", "Nav", "(1 hits)"},
+        {"cafe", "Deep page", "(1 hit)"},        // café typed without its accent
+        {"STRASSE", "Deep page", "(1 hit)"},     // Straße
+        {"muller", "Deep page", "(1 hit)"},      // Müller
+        {"kirikkale", "Deep page", "(1 hit)"},   // Kırıkkale, dotless i
+        {"navigation", "Nav", "(1 hit)"},
     };
     for (const Case& c : cases) {
         auto* edit = w.findChild<QLineEdit*>("edSearch");
@@ -594,6 +599,122 @@ void ReaderTest::fullTextSearchFindsDeepAndAccentedWords() {
                "Search results for zebrafish";
     }));
     QCOMPARE(f.window->View()->page()->title(), QString("Frames"));
+}
+
+// 250 pages hold "section" (one of them twice more as "sectional" and "sections"): the
+// beginning of the word finds them all, the total is told, and the results come a hundred at
+// a time, each further hundred by the person's click on More results.
+void ReaderTest::searchFindsPrefixesCountsAllAndPagesOnRequest() {
+    std::vector<CraftedEntry> entries{{"INDEX.HTM", "<title>Start</title><p>start"}};
+    for (int i = 1; i <= 250; ++i)
+        entries.push_back(
+            {"P" + std::to_string(i) + ".HTM", QByteArray("<title>Page ") + QByteArray::number(i) +
+                                                   "</title><p>A section of the book." +
+                                                   (i == 7 ? " Sectional sections." : "")});
+    const QString book = Craft("sections", entries, {{"FullTextSearch", "0"}});  // "0": offered
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Start"));
+    QVERIFY(WaitFor([&] { return w.Index().Ready(); }));
+
+    auto* edit = w.findChild<QLineEdit*>("edSearch");
+    Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(WaitFor([&] { return edit->isVisible() && edit->hasFocus(); }, 3000));
+    QTest::keyClicks(edit, "secti");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(WaitForTitle(w, "Search results for secti"));
+    QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+             QString("250 pages found"));
+    // Each listed page with its hits: three words beginning so on page 7, which comes first,
+    // one on the others.
+    QCOMPARE(Js(w, "document.querySelector('li a').textContent").toString(), QString("Page 7"));
+    const QString item =
+        "Array.from(document.querySelectorAll('li')).find(function (li) { "
+        "return li.querySelector('a').textContent === '%1'; }).textContent";
+    QVERIFY2(Js(w, item.arg("Page 7")).toString().contains("(3 hits)"),
+             qPrintable(Js(w, item.arg("Page 7")).toString()));
+    QVERIFY(Js(w, item.arg("Page 8")).toString().contains("(1 hit)"));
+    QCOMPARE(Js(w, "document.querySelector('li b').textContent").toString(), QString("section"));
+
+    const struct {
+        int first, count;
+        bool more;
+    } pages[] = {{1, 100, true}, {101, 100, true}, {201, 50, false}};
+    for (const auto& p : pages) {
+        if (p.first > 1) {
+            QVERIFY(ClickLink(w, "More results"));
+            QVERIFY(WaitFor([&] {
+                return Js(w, "document.querySelector('ol') && document.querySelector('ol').start")
+                           .toInt() == p.first;
+            }));
+        }
+        QCOMPARE(Js(w, "document.querySelectorAll('li').length").toInt(), p.count);
+        QCOMPARE(Js(w, "!!document.getElementById('more')").toBool(), p.more);
+        QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+                 QString("250 pages found"));
+    }
+
+    // A whole word that begins no other: exactly the pages that hold it.
+    edit->clear();
+    Press(w, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(edit, "sectional");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(WaitForTitle(w, "Search results for sectional"));
+    QCOMPARE(Js(w, "document.getElementById('total').textContent").toString(),
+             QString("1 page found"));
+    QCOMPARE(Js(w, "!!document.getElementById('more')").toBool(), false);
+}
+
+void ReaderTest::countsSayOneOrManyInEveryBookLanguage() {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (auto [one, many] :
+             {std::pair{T::HitOne, T::HitMany}, std::pair{T::PagesFoundOne, T::PagesFoundMany}}) {
+            QVERIFY2(Text(lang, one).contains("%1") && Text(lang, many).contains("%1"),
+                     qPrintable(LanguageName(lang)));
+        }
+    }
+    const struct {
+        int lang;
+        long long n;
+        const char* text;
+    } cases[] = {
+        {0, 1, "1 hit"},          {0, 2, "2 hits"},          {0, 0, "0 hits"},
+        {0, 21, "21 hits"},       {1, 1, "1 Treffer"},       {1, 5, "5 Treffer"},
+        {4, 0, "0 occurrence"},   {4, 1, "1 occurrence"},    {4, 2, "2 occurrences"},
+        {10, 1, "1 niðurstaða"},  {10, 21, "21 niðurstaða"}, {10, 11, "11 niðurstöður"},
+        {10, 3, "3 niðurstöður"}, {11, 3, "3 eşleşme"},      {9, 1, "1 träff"},
+        {9, 2, "2 träffar"},      {99, 2, "2 hits"},  // an unknown language reads English
+    };
+    for (const auto& c : cases)
+        QCOMPARE(CountText(c.lang, T::HitOne, T::HitMany, c.n), QString::fromUtf8(c.text));
+    QCOMPARE(CountText(1, T::PagesFoundOne, T::PagesFoundMany, 2), QString("2 Seiten gefunden"));
+}
+
+// Pages of megabytes each, more than the index's workers may hold ready at once: every page
+// is still indexed (one page always passes, however large), none is lost or waits for ever.
+void ReaderTest::indexTakesPagesLargerThanItsQueue() {
+    std::vector<CraftedEntry> entries;
+    QByteArray filler;
+    for (int i = 0; i < 300000; ++i) filler += "filler ";
+    for (int i = 1; i <= 6; ++i)
+        entries.push_back({"P" + std::to_string(i) + ".HTM", "<title>Big " + QByteArray::number(i) +
+                                                                 "</title><p>" + filler + "unique" +
+                                                                 QByteArray::number(i)});
+    const QString book = Craft("bigpages", entries);
+    quobel::ContainerReader reader(
+        std::make_shared<quobel::HostRandomAccessFile>(book.toStdString()));
+    SearchIndex index;
+    std::atomic<bool> stop{false};
+    index.Build(reader, stop);
+    QVERIFY(index.Ready());
+    QCOMPARE(index.LastTimings().pages, 6);
+    QCOMPARE(index.Find("filler").total, 6);
+    for (int i = 1; i <= 6; ++i) {
+        const SearchIndex::Results r = index.Find("unique" + QString::number(i) + " ");
+        QCOMPARE(r.total, 1);
+        QCOMPARE(r.hits.at(0).title, "Big " + QString::number(i));
+    }
 }
 
 void ReaderTest::helpTopicSelectsItsPage() {
@@ -814,6 +935,103 @@ void ReaderTest::onlyThePersonsClickHandsLinksToTheDesktop() {
         QTest::qWait(1100);  // what the click allowed has lapsed
     }
     QCOMPARE(w.View()->page()->title(), QString("Hostile"));
+}
+
+void ReaderTest::aRefusedExternalLinkSaysWhy_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("statusBar");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English, status bar")
+        << "0" << true << "This book does not open links to the internet or to e-mail.";
+    QTest::newRow("German, status bar")
+        << "1" << true << "Dieses Buch öffnet keine Links ins Internet oder zu E-Mail.";
+    QTest::newRow("English, no status bar")
+        << "0" << false << "This book does not open links to the internet or to e-mail.";
+}
+
+// The person clicks a web or mail link in a book that forbids them: nothing is opened, and
+// the status bar (or, when the book hides it, a tip at the pointer) says why.
+void ReaderTest::aRefusedExternalLinkSaysWhy() {
+    QFETCH(QString, language);
+    QFETCH(bool, statusBar);
+    QFETCH(QString, said);
+    const QString book =
+        Craft("nolinks" + language + (statusBar ? "s" : ""),
+              {{"INDEX.HTM",
+                "<title>Links</title><p><a href=\"https://example.org/\">web</a> "
+                "<a href=\"mailto:a@example.org\">mail</a> <a href=\"?3\">inside</a>"},
+               {"B.HTM", "<title>B</title>b"}},
+              {{"NoExternalLinks", "1"},
+               {"OutputLanguage", language.toStdString()},
+               {"StatusBar", statusBar ? "0" : "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Links"));
+    std::vector<QUrl> opened;
+    w.openExternally = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    auto* bar = w.findChild<QStatusBar*>("sbStatus");
+    QVERIFY(bar);
+    QCOMPARE(bar->isVisible(), statusBar);
+    for (const char* link : {"web", "mail"}) {
+        bar->clearMessage();
+        QToolTip::hideText();
+        QVERIFY(ClickLink(w, link));
+        if (statusBar)
+            QVERIFY2(WaitFor([&] { return bar->currentMessage() == said; }, 3000),
+                     qPrintable(bar->currentMessage()));
+        else
+            QVERIFY2(
+                WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == said; }, 3000),
+                qPrintable(QToolTip::text()));
+        QVERIFY(opened.empty());
+        QTest::qWait(1100);  // what the click allowed has lapsed
+    }
+    // A link inside the book is followed as ever, and says nothing of the kind.
+    bar->clearMessage();
+    QVERIFY(ClickLink(w, "inside"));
+    QVERIFY(WaitForTitle(w, "B"));
+    QVERIFY(bar->currentMessage() != said);
+}
+
+// A page of the book reads another entry by fetch() and by XMLHttpRequest, asynchronous and
+// synchronous; a fetch() leaving the book still reaches nothing.
+void ReaderTest::fetchAndXhrReachTheBooksOwnEntries() {
+    const QByteArray page =
+        "<!DOCTYPE html><title>Reads</title><script>"
+        "var got = {};"
+        "fetch('?3').then(function (r) { got.status = r.status; got.type = "
+        "r.headers.get('content-type'); return r.text(); })"
+        ".then(function (t) { got.fetch = t; }, function (e) { got.fetch = 'failed: ' + e; });"
+        "fetch(new Request('?4')).then(function (r) { return r.json(); })"
+        ".then(function (j) { got.json = j.word; }, function (e) { got.json = 'failed: ' + e; });"
+        "var a = new XMLHttpRequest(); a.open('GET', '?3'); a.onload = function () { got.xhr = "
+        "a.responseText; }; a.onerror = function () { got.xhr = 'failed'; }; a.send();"
+        "var s = new XMLHttpRequest(); s.open('GET', '?3', false); s.send(); got.sync = "
+        "s.responseText;"
+        "fetch('https://example.org/').then(function () { got.web = 'fetched'; }, "
+        "function () { got.web = 'refused'; });"
+        "</script><p>reads";
+    const QString book = Craft("fetches", {{"INDEX.HTM", page},
+                                           {"DATA.TXT", "from the book"},
+                                           {"DATA.JSON", "{\"word\": \"json\"}"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(WaitForTitle(w, "Reads"));
+    QVERIFY(WaitFor([&] {
+        return Js(w, "!!(got.fetch && got.json && got.xhr && got.sync && got.web)").toBool();
+    }));
+    QCOMPARE(Js(w, "got.fetch").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.status").toInt(), 200);
+    QVERIFY(Js(w, "got.type").toString().startsWith("text/plain"));
+    QCOMPARE(Js(w, "got.json").toString(), QString("json"));
+    QCOMPARE(Js(w, "got.xhr").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.sync").toString(), QString("from the book"));
+    QCOMPARE(Js(w, "got.web").toString(), QString("refused"));
 }
 
 void ReaderTest::extraFilesOfListedTypesWithTheirNamesAsPlainText() {

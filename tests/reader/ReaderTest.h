@@ -25,11 +25,17 @@ class ReaderTest : public QObject {
     void extraFilesOpenFromAPrivateFolder();
     void startAndEndPasswords();
     void fullTextSearchFindsDeepAndAccentedWords();
+    void searchFindsPrefixesCountsAllAndPagesOnRequest();
+    void countsSayOneOrManyInEveryBookLanguage();
+    void indexTakesPagesLargerThanItsQueue();
     void helpTopicSelectsItsPage();
     void programOpensQbkAndStandAloneExe();
     void damagedBooksExitWithTheirMessage();
     // Crafted books, written byte by byte, as an attacker would hand them over.
     void onlyThePersonsClickHandsLinksToTheDesktop();
+    void aRefusedExternalLinkSaysWhy_data();
+    void aRefusedExternalLinkSaysWhy();
+    void fetchAndXhrReachTheBooksOwnEntries();
     void extraFilesOfListedTypesWithTheirNamesAsPlainText();
     void pagesCannotStartDownloads();
     void noUdpLeavesTheReader_data();
