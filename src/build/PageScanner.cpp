@@ -211,8 +211,9 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
             if (i == n) break;
             out.append(text.substr(i, attribute.size()));
             i += attribute.size();
-            // Outside a tag the name is text; inside one it is the attribute's name.
-            if (inTag) token = Token::Name;
+            // Inside a tag this is the attribute's name; outside one the next character
+            // clears the token again, as text between tags names nothing.
+            token = Token::Name;
             continue;
         }
         const char c = Up(text[i]);

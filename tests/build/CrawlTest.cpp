@@ -206,6 +206,14 @@ const CrawlCase kCases[] = {
      "guide.html",
      "<img src=\"?4\">",
      {"INDEX.HTM", "GUIDE.HTML", "P.GIF"}},
+    {"attribute names in the text between tags are text",
+     {{"index.htm", "<p>see href=b.htm, src=p.gif</p>href=\"b.htm\"<a href=b.htm>"},
+      {"b.htm", ""},
+      {"p.gif", "G"}},
+     nullptr,
+     "index.htm",
+     "<p>see href=b.htm, src=p.gif</p>href=\"b.htm\"<a href=?3>",
+     {"INDEX.HTM", "B.HTM"}},
     // A scan ahead leaves a packed file's entry number to the crawl as a mark of control
     // characters. A later pass that would read such a mark as part of a value, a page that
     // holds every possible mark, and an escape that decodes to one make the page scanned in
