@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 #include "build/Container.h"
-#include "build/RandomAccessFile.h"
 #include "build/TypeList.h"
 #include "model/PresentationOptions.h"
 #include "model/Texts.h"
@@ -16,7 +15,6 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
-#include "webreader/WebBook.h"
 
 namespace quobel {
 
@@ -50,7 +48,6 @@ void Build::Poll() {
 
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
-    outputKey_ = UpperAscii(outputPath_);
     host_.ShowOutputFile(ctx_.fs.DisplayPath(LowerAscii(outputPath_)));
     lists_.Clear();
     unfollowed_.clear();
@@ -62,13 +59,13 @@ BuildResult Build::BuildOutput() {
         explicit TrustedListings(FileSystem& f) : fs(f) { fs.TrustListings(true); }
         ~TrustedListings() { fs.TrustListings(false); }
     } trusted(ctx_.fs);
-    outputExists_ = ctx_.fs.FileExists(outputPath_);
+    out_ = std::make_unique<OutputFile>(ctx_.fs, outputPath_);
 
     if (!CheckOutputIsNoInput()) {
         AbortBuild();
         return BuildResult::Failed;
     }
-    if (!settings_.BatchBuild && outputExists_) {
+    if (!settings_.BatchBuild && out_->Existed()) {
         std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion),
                                           {ctx_.fs.DisplayPath(Trim(settings_.OutputFile))});
         if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) !=
@@ -137,8 +134,7 @@ bool Build::CheckOutputIsNoInput() {
         std::string t = Trim(input);
         if (t.empty()) return false;
         std::string full = FullPath(t);
-        return UpperAscii(full) == outputKey_ ||
-               (outputExists_ && ctx_.fs.SameFile(full, outputPath_));
+        return out_->IsTarget(full, UpperAscii(full));
     };
     // The project file is named as such: the author may not know that a project can name
     // itself as its output.
@@ -169,9 +165,7 @@ void Build::CopyReader() {
     // Each cause is named: a reader that cannot be read is not the output's fault, and a
     // full disk is not a denied access.
     try {
-        tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
-        ctx_.fs.CopyFile(reader, tempPath_);
-        ctx_.fs.MakeExecutable(tempPath_);
+        out_->StartWithCopyOf(reader);
         return;
     } catch (const ReadError& e) {
         ctx_.reporter.ReportOutputFileError(
@@ -187,77 +181,25 @@ void Build::CopyReader() {
 }
 
 void Build::OpenOutput() {
-    if (tempPath_.empty()) tempPath_ = ctx_.fs.CreateTempFileBeside(outputPath_);
-    output_ = ctx_.fs.OpenForAppend(tempPath_);
-    outputSize_ = output_->Size();
+    out_->Open();
 }
 
 void Build::Append(std::string_view bytes) {
-    output_->Append(bytes);
-    outputSize_ += bytes.size();
-}
-
-namespace {
-
-// A file of the build's file system read in pieces.
-class FileRange : public RandomAccessFile {
-  public:
-    FileRange(FileSystem& fs, std::string path, uint64_t size)
-        : fs_(fs), path_(std::move(path)), size_(size) {}
-    uint64_t Size() const override { return size_; }
-    void ReadAt(uint64_t offset, size_t n, char* buf) const override {
-        std::string bytes = fs_.ReadRange(path_, offset, n);
-        if (bytes.size() != n) throw ContainerError("The output file was cut short");
-        std::copy(bytes.begin(), bytes.end(), buf);
-    }
-
-  private:
-    FileSystem& fs_;
-    std::string path_;
-    uint64_t size_;
-};
-
-}  // namespace
-
-// The container written so far becomes the tail of a web book, written into a second
-// temporary file that then takes the first one's place.
-void Build::MakeWebBook() {
-    std::string book = ctx_.fs.CreateTempFileBeside(outputPath_);
-    try {
-        auto out = ctx_.fs.OpenForAppend(book);
-        WebBookLayout layout = WriteWebBook(FileRange(ctx_.fs, tempPath_, outputSize_), *out);
-        out->Close();
-        outputSize_ = layout.size;
-    } catch (...) {
-        ctx_.fs.DeleteFile(book);
-        throw;
-    }
-    ctx_.fs.DeleteFile(tempPath_);
-    tempPath_ = book;
-    ShowOutputSize();
+    out_->Append(bytes);
 }
 
 void Build::CommitOutput() {
-    output_->Close();
-    output_.reset();
-    if (OutputKindOf(settings_.OutputType.str()) == OutputKind::WebBook) MakeWebBook();
-    finalSize_ = outputSize_;
-    ctx_.fs.Rename(tempPath_, outputPath_);
-    tempPath_.clear();
+    out_->Close();
+    if (OutputKindOf(settings_.OutputType.str()) == OutputKind::WebBook) {
+        out_->MakeWebBook();
+        ShowOutputSize();
+    }
+    finalSize_ = out_->Size();
+    out_->Commit();
 }
 
 void Build::DiscardOutput() {
-    if (output_) {
-        try {
-            output_->Close();
-        } catch (...) {
-        }
-        output_.reset();
-    }
-    if (!tempPath_.empty()) {
-        ctx_.fs.DeleteFile(tempPath_);
-        tempPath_.clear();
-    }
+    if (out_) out_->Discard();
 }
 
 void Build::AbortBuild() {
@@ -313,7 +255,7 @@ std::vector<std::string> Build::OutsideFileLines(
 }
 
 void Build::ShowOutputSize() {
-    host_.ShowOutputSize(OutputSizeText(outputSize_));
+    host_.ShowOutputSize(OutputSizeText(out_->Size()));
 }
 
 void Build::ShowCurrentFile(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "build/CrawlLists.h"
 #include "build/EntryPacker.h"
 #include "build/ErrorReports.h"
+#include "build/OutputFile.h"
 #include "build/PageScanAhead.h"
 #include "build/PageScanner.h"
 #include "model/ProjectSettings.h"
@@ -131,7 +132,6 @@ class Build {
     void CopyReader();
     void OpenOutput();
     void CommitOutput();
-    void MakeWebBook();
     void DiscardOutput();
     // Container.
     void WriteHeader();
@@ -179,14 +179,10 @@ class Build {
     bool cancelRequested_ = false;
     bool buildAborted_ = false;
 
-    std::unique_ptr<OutputStream> output_;
-    uint64_t outputSize_ = 0;
     std::string outputPath_;  // the target, full path
-    std::string outputKey_;   // its upper-cased full path
-    std::string tempPath_;    // where the output is written until it is complete
+    std::unique_ptr<OutputFile> out_;
     uint64_t tableOffsetPosition_ = 0;
     uint64_t finalSize_ = 0;
-    bool outputExists_ = false;
 
     std::vector<std::string> typeList_;
     CrawlLists lists_;

@@ -10,7 +10,7 @@ namespace quobel {
 void Build::WriteHeader() {
     Guarded(kPointWriteHeader, [&] {
         std::string header = ComposeHeader(settings_);
-        tableOffsetPosition_ = outputSize_ + kTableOffsetField;
+        tableOffsetPosition_ = out_->Size() + kTableOffsetField;
         Append(header);
         ShowOutputSize();
     });
@@ -18,11 +18,11 @@ void Build::WriteHeader() {
 
 void Build::WriteFileTable() {
     Guarded(kPointWriteFileTable, [&] {
-        const uint64_t size = outputSize_;
+        const uint64_t size = out_->Size();
         std::string table = ScrambleText(lists_.FinishTable(size));
         table += ChecksumText(table);  // kChecksumWidth characters
-        output_->WriteAt(tableOffsetPosition_, ZeroPad(size, kNumberFieldWidth) +
-                                                   ZeroPad(size + table.size(), kNumberFieldWidth));
+        out_->WriteAt(tableOffsetPosition_, ZeroPad(size, kNumberFieldWidth) +
+                                                ZeroPad(size + table.size(), kNumberFieldWidth));
         Append(table);
         ShowOutputSize();
     });

@@ -229,7 +229,7 @@ std::optional<size_t> Build::PackedPosition(const std::string& asWritten,
         missing_.insert(std::move(key));
         return std::nullopt;
     }
-    if (key == outputKey_ || (outputExists_ && ctx_.fs.SameFile(path, outputPath_)))
+    if (out_->IsTarget(path, key))
         throw IoError(kOtherErrorBase, FormatText(ctx_.texts.Text(TextId::OutputIsProjectFile),
                                                   {ctx_.fs.DisplayPath(outputPath_)}));
     CheckStorableName(key);

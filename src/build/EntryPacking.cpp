@@ -46,7 +46,7 @@ bool Build::AppendNextEntry(std::chrono::milliseconds wait) {
     }
     if (entry->error) Guarded(entry->point, [&] { std::rethrow_exception(entry->error); });
     Guarded(pageEntry_[position] ? kPointStorePageEntry : kPointStoreFileEntry, [&] {
-        lists_.Stored(outputSize_, std::move(entry->checksum));
+        lists_.Stored(out_->Size(), std::move(entry->checksum));
         Append(entry->archive);
     });
     ShowOutputSize();
