@@ -40,6 +40,7 @@
 #include <QWebEngineView>
 
 #include "reader/EntryScheme.h"
+#include "reader/FindBar.h"
 #include "reader/ReaderTexts.h"
 
 namespace qbkview {
@@ -253,6 +254,7 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     BuildActions();
     BuildBars();
     Retranslate();
+    Q_EMIT LanguageChanged(language_);
     connect(page_->action(QWebEnginePage::DownloadImageToDisk), &QAction::triggered, this,
             [this] { saveImageAsked_.start(); });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) {
@@ -311,11 +313,7 @@ void ReaderWindow::BuildActions() {
         make("actCopy", QKeySequence(), [this] { page_->triggerAction(QWebEnginePage::Copy); });
     actSelectAll_ = make("actSelectAll", QKeySequence(),
                          [this] { page_->triggerAction(QWebEnginePage::SelectAll); });
-    actFind_ = make("actFind", QKeySequence::Find, [this] {
-        tbFind_->show();
-        edFind_->setFocus();
-        edFind_->selectAll();
-    });
+    actFind_ = make("actFind", QKeySequence::Find, [this] { findBar_->Open(); });
     actBack_ = make("actBack", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { view_->back(); });
     actForward_ =
         make("actForward", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { view_->forward(); });
@@ -399,14 +397,10 @@ void ReaderWindow::BuildBars() {
     tbNavigation_->setVisible(settings_.navBar);
 
     addToolBarBreak();
-    tbFind_ = addToolBar(QString());
-    tbFind_->setObjectName("tbFind");
-    tbFind_->setMovable(false);
-    edFind_ = new QLineEdit(tbFind_);
-    edFind_->setObjectName("edFind");
-    tbFind_->addWidget(edFind_);
-    connect(edFind_, &QLineEdit::returnPressed, this, [this] { FindOnPage(edFind_->text()); });
-    tbFind_->hide();
+    findBar_ = new FindBar(page_, this);
+    findBar_->setEnabled(!settings_.noSearch);
+    addToolBar(findBar_);
+    connect(this, &ReaderWindow::LanguageChanged, findBar_, &FindBar::SetLanguage);
 
     tbSearch_ = addToolBar(QString());
     tbSearch_->setObjectName("tbSearch");
@@ -446,7 +440,6 @@ void ReaderWindow::Retranslate() {
     actForward_->setText(Text(l, T::Forward));
     actHome_->setText(Text(l, T::Home));
     actSearch_->setText(Text(l, T::Search));
-    edFind_->setPlaceholderText(Text(l, T::FindPrompt));
     edSearch_->setPlaceholderText(Text(l, T::SearchPrompt));
     if (btnClose_) btnClose_->setToolTip(QString(Text(l, T::Close)).remove('&'));
 }
@@ -455,6 +448,7 @@ void ReaderWindow::SetLanguage(int language) {
     language_ = (language >= 0 && language < kLanguageCount) ? language : 0;
     if (languages_) languages_->actions().at(language_)->setChecked(true);
     Retranslate();
+    Q_EMIT LanguageChanged(language_);
 }
 
 void ReaderWindow::Open(const QUrl& url, bool unattended) {
@@ -485,10 +479,6 @@ void ReaderWindow::Open(const QUrl& url, bool unattended) {
                std::max(100, screenArea.height() - extra.height()));
     if (!screenArea.contains(frameGeometry())) move(screenArea.topLeft());
     if (settings_.fixedBorder) setFixedSize(size());
-}
-
-void ReaderWindow::FindOnPage(const QString& text) {
-    if (!settings_.noSearch) page_->findText(text);
 }
 
 QByteArray ReaderWindow::SearchPage(const QString& query) const {

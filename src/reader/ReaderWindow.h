@@ -29,6 +29,7 @@ class QDialog;
 namespace qbkview {
 
 class EntrySchemeHandler;
+class FindBar;
 class ContainerOnlyInterceptor;
 class ReaderWindow;
 
@@ -74,7 +75,6 @@ class ReaderWindow : public QMainWindow {
     // The full-text search: its result page in the frame SearchTargetFrame names, or in
     // the whole window when there is none.
     void RunSearch(const QString& query);
-    void FindOnPage(const QString& text);
     // Entry n of a type the engine does not show: written to a private folder and opened
     // by the desktop's program, after asking unless the book says otherwise.
     void OpenExtra(size_t n);
@@ -97,6 +97,8 @@ class ReaderWindow : public QMainWindow {
 
   Q_SIGNALS:
     void IndexReady();
+    // The language menu chose another language (and once as the window is made).
+    void LanguageChanged(int language);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -131,8 +133,7 @@ class ReaderWindow : public QMainWindow {
             *actForward_ = nullptr, *actHome_ = nullptr, *actSearch_ = nullptr;
     QActionGroup* languages_ = nullptr;
     QToolBar* tbNavigation_ = nullptr;
-    QToolBar* tbFind_ = nullptr;
-    QLineEdit* edFind_ = nullptr;
+    FindBar* findBar_ = nullptr;
     QToolBar* tbSearch_ = nullptr;
     QLineEdit* edSearch_ = nullptr;
     QLabel* lblBrandMark_ = nullptr;

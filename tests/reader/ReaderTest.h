@@ -40,6 +40,10 @@ class ReaderTest : public QObject {
     void checkEndsOnEveryCraftedBook();
     void inflatingEntriesStayWithinThePageBudget_data();
     void inflatingEntriesStayWithinThePageBudget();
+    // Reading aids (ReadingAidsTest.cpp): find bar, zoom, page list, the last place
+    // remembered, the Open dialog and recent books, Qt's own texts in the book's language.
+    void findBarStepsThroughMatchesAndCountsThem_data();
+    void findBarStepsThroughMatchesAndCountsThem();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
