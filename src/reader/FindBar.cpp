@@ -50,8 +50,11 @@ FindBar::FindBar(QWebEnginePage* page, QWidget* parent) : QToolBar(parent), page
     connect(page_, &QWebEnginePage::findTextFinished, this, &FindBar::ShowResult);
     // Esc anywhere in the bar closes it; F3 and Shift+F3 find on from anywhere in the window.
     new QShortcut(Qt::Key_Escape, this, this, &FindBar::Close, Qt::WidgetWithChildrenShortcut);
-    new QShortcut(QKeySequence::FindNext, parent, this, [this] { isVisible() ? Find(false) : Open(); });
-    new QShortcut(QKeySequence::FindPrevious, parent, this, [this] { if (isVisible()) Find(true); });
+    new QShortcut(QKeySequence::FindNext, parent, this,
+                  [this] { isVisible() ? Find(false) : Open(); });
+    new QShortcut(QKeySequence::FindPrevious, parent, this, [this] {
+        if (isVisible()) Find(true);
+    });
     // Another page has no matches of the old one.
     connect(page_, &QWebEnginePage::loadStarted, lblMatches_, &QLabel::clear);
     hide();
@@ -86,11 +89,10 @@ void FindBar::Find(bool backward) {
 
 void FindBar::ShowResult(const QWebEngineFindTextResult& result) {
     if (edFind_->text().isEmpty()) return lblMatches_->clear();
-    lblMatches_->setText(result.numberOfMatches() == 0
-                             ? Text(language_, T::NoMatches)
-                             : Text(language_, T::MatchOf)
-                                   .arg(result.activeMatch())
-                                   .arg(result.numberOfMatches()));
+    lblMatches_->setText(
+        result.numberOfMatches() == 0
+            ? Text(language_, T::NoMatches)
+            : Text(language_, T::MatchOf).arg(result.activeMatch()).arg(result.numberOfMatches()));
 }
 
 void FindBar::SetLanguage(int language) {

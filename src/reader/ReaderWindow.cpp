@@ -39,9 +39,12 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "platform/SettingsStore.h"
+#include "reader/BookMemory.h"
 #include "reader/EntryScheme.h"
 #include "reader/FindBar.h"
 #include "reader/ReaderTexts.h"
+#include "reader/ZoomActions.h"
 
 namespace qbkview {
 
@@ -251,6 +254,9 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     });
     setCentralWidget(view_);
 
+    memory_ = std::make_unique<BookMemory>(
+        std::make_shared<quobel::FileSettingsStore>(quobel::FileSettingsStore::DefaultFolder()),
+        *book_);
     BuildActions();
     BuildBars();
     Retranslate();
@@ -332,6 +338,11 @@ void ReaderWindow::BuildActions() {
     actBack_->setEnabled(false);
     actForward_->setEnabled(false);
     if (settings_.noCopy) page_->action(QWebEnginePage::Copy)->setEnabled(false);
+    zoom_ = new ZoomActions(view_, this);
+    connect(this, &ReaderWindow::LanguageChanged, zoom_, &ZoomActions::SetLanguage);
+    connect(zoom_, &ZoomActions::FactorChanged, this, [this](double factor) {
+        if (!unattended_) memory_->SetZoom(factor);
+    });
 }
 
 void ReaderWindow::BuildBars() {
@@ -347,6 +358,9 @@ void ReaderWindow::BuildBars() {
     menEdit_->addSeparator();
     menEdit_->addAction(actFind_);
     menEdit_->addAction(actSearch_);
+    menView_ = menuBar()->addMenu(QString());
+    menView_->setObjectName("menView");
+    menView_->addActions({zoom_->ZoomIn(), zoom_->ZoomOut(), zoom_->ZoomReset()});
     menGo_ = menuBar()->addMenu(QString());
     menGo_->setObjectName("menGo");
     menGo_->addAction(actBack_);
@@ -429,6 +443,7 @@ void ReaderWindow::Retranslate() {
     const int l = language_;
     menFile_->setTitle(Text(l, T::File));
     menEdit_->setTitle(Text(l, T::Edit));
+    menView_->setTitle(Text(l, T::View));
     menGo_->setTitle(Text(l, T::Go));
     if (menLanguage_) menLanguage_->setTitle(Text(l, T::Language));
     actPrint_->setText(Text(l, T::Print));
@@ -456,6 +471,7 @@ void ReaderWindow::Open(const QUrl& url, bool unattended) {
     home_ = EntryUrl(settings_.startEntry);
     view_->load(url.isEmpty() ? home_ : url);
     if (unattended_) return;
+    view_->setZoomFactor(memory_->Zoom());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     switch (settings_.windowMode) {
@@ -706,6 +722,9 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
         closeConfirmed_ = true;
     }
     stopIndexing_ = true;
+    // Ctrl+wheel zooms in the engine, without the commands.
+    if (!unattended_ && view_->zoomFactor() != memory_->Zoom())
+        memory_->SetZoom(view_->zoomFactor());
     event->accept();
 }
 

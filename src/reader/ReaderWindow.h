@@ -30,6 +30,8 @@ namespace qbkview {
 
 class EntrySchemeHandler;
 class FindBar;
+class BookMemory;
+class ZoomActions;
 class ContainerOnlyInterceptor;
 class ReaderWindow;
 
@@ -126,6 +128,7 @@ class ReaderWindow : public QMainWindow {
 
     QMenu* menFile_ = nullptr;
     QMenu* menEdit_ = nullptr;
+    QMenu* menView_ = nullptr;
     QMenu* menGo_ = nullptr;
     QMenu* menLanguage_ = nullptr;
     QAction *actPrint_ = nullptr, *actClose_ = nullptr, *actCopy_ = nullptr,
@@ -134,6 +137,8 @@ class ReaderWindow : public QMainWindow {
     QActionGroup* languages_ = nullptr;
     QToolBar* tbNavigation_ = nullptr;
     FindBar* findBar_ = nullptr;
+    ZoomActions* zoom_ = nullptr;
+    std::unique_ptr<BookMemory> memory_;
     QToolBar* tbSearch_ = nullptr;
     QLineEdit* edSearch_ = nullptr;
     QLabel* lblBrandMark_ = nullptr;

@@ -44,6 +44,7 @@ class ReaderTest : public QObject {
     // remembered, the Open dialog and recent books, Qt's own texts in the book's language.
     void findBarStepsThroughMatchesAndCountsThem_data();
     void findBarStepsThroughMatchesAndCountsThem();
+    void zoomStepsByKeysAndMenuAndIsRememberedPerBook();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

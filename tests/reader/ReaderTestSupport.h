@@ -55,7 +55,6 @@ class ModalAnswers : public QObject {
     QTimer timer_;
 };
 
-
 std::function<void(QWidget*)> TypeAndEnter(const QString& text);
 std::function<void(QWidget*)> PressEnter();
 

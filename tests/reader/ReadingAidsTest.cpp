@@ -3,6 +3,8 @@
 // in the book's language. Offscreen, the real engine, crafted books.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,17 +32,20 @@ void ReaderTest::findBarStepsThroughMatchesAndCountsThem_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("none");
-    QTest::newRow("English") << "0" << "1 of 3" << "Not found";
-    QTest::newRow("German") << "1" << "1 von 3" << "Nicht gefunden";
+    QTest::newRow("English") << "0"
+                             << "1 of 3"
+                             << "Not found";
+    QTest::newRow("German") << "1"
+                            << "1 von 3"
+                            << "Nicht gefunden";
 }
 
 void ReaderTest::findBarStepsThroughMatchesAndCountsThem() {
     QFETCH(QString, language);
     QFETCH(QString, first);
     QFETCH(QString, none);
-    const QString book =
-        Craft("find" + language, {{"INDEX.HTM", kFruitPage}},
-              {{"OutputLanguage", language.toStdString()}});
+    const QString book = Craft("find" + language, {{"INDEX.HTM", kFruitPage}},
+                               {{"OutputLanguage", language.toStdString()}});
     OpenResult r = Open({book});
     QVERIFY(r.window);
     ReaderWindow& w = *r.window;
@@ -87,6 +92,58 @@ void ReaderTest::findBarStepsThroughMatchesAndCountsThem() {
     Press(*n.window, Qt::Key_F3);
     QTest::qWait(300);
     QVERIFY(!n.window->findChild<QToolBar*>("tbFind")->isVisible());
+}
+
+void ReaderTest::zoomStepsByKeysAndMenuAndIsRememberedPerBook() {
+    const QString book = Craft("zoom", {{"INDEX.HTM", kFruitPage}, {"B.HTM", "<title>B</title>b"}});
+    const QString other = Craft("zoom-other", {{"INDEX.HTM", "<title>Other</title>x"}});
+    auto ratio = [](ReaderWindow& w) { return Js(w, "window.devicePixelRatio").toDouble(); };
+    {
+        OpenResult r = Open({book});
+        QVERIFY(r.window);
+        ReaderWindow& w = *r.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitForTitle(w, "Fruit"));
+        QVERIFY(qAbs(ratio(w) - 1.0) < 0.01);
+        // Steps of the keys; the page itself is drawn larger (its CSS pixel grows).
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            double factor;
+        } steps[] = {{Qt::Key_Plus, Qt::ControlModifier, 1.1},
+                     {Qt::Key_Equal, Qt::ControlModifier, 1.25},
+                     {Qt::Key_0, Qt::ControlModifier, 1.0},
+                     {Qt::Key_Minus, Qt::ControlModifier, 0.9},
+                     {Qt::Key_Minus, Qt::ControlModifier, 0.8}};
+        for (const auto& s : steps) {
+            Press(w, s.key, s.mods);
+            QVERIFY2(WaitFor([&] { return qAbs(ratio(w) - s.factor) < 0.01; }, 5000),
+                     qPrintable(QString("%1 after a step to %2").arg(ratio(w)).arg(s.factor)));
+        }
+        // The View menu holds the same commands; Zoom in from it.
+        QMenu* view = w.findChild<QMenu*>("menView");
+        QVERIFY(view->actions().contains(w.findChild<QAction*>("actZoomReset")));
+        QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                          w.menuBar()->actionGeometry(view->menuAction()).center());
+        QVERIFY(WaitFor([&] { return view->isVisible(); }, 3000));
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          view->actionGeometry(w.findChild<QAction*>("actZoomIn")).center());
+        QVERIFY(WaitFor([&] { return qAbs(ratio(w) - 0.9) < 0.01; }, 5000));
+        // It stays on the next page.
+        w.View()->load(QUrl("qbk://book/?3"));
+        QVERIFY(WaitForTitle(w, "B"));
+        QVERIFY(qAbs(ratio(w) - 0.9) < 0.01);
+        QVERIFY(w.close());
+    }
+    OpenResult again = Open({book});
+    QVERIFY(again.window);
+    QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
+    QVERIFY(WaitForTitle(*again.window, "Fruit"));
+    QVERIFY(qAbs(ratio(*again.window) - 0.9) < 0.01);
+    OpenResult second = Open({other});
+    QVERIFY(second.window);
+    QVERIFY(WaitForTitle(*second.window, "Other"));
+    QVERIFY(qAbs(ratio(*second.window) - 1.0) < 0.01);
 }
 
 }  // namespace qbkview::test
