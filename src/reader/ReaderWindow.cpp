@@ -43,6 +43,7 @@
 #include "reader/BookMemory.h"
 #include "reader/EntryScheme.h"
 #include "reader/FindBar.h"
+#include "reader/PageListPanel.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ZoomActions.h"
 
@@ -361,6 +362,12 @@ void ReaderWindow::BuildBars() {
     menView_ = menuBar()->addMenu(QString());
     menView_->setObjectName("menView");
     menView_->addActions({zoom_->ZoomIn(), zoom_->ZoomOut(), zoom_->ZoomReset()});
+    // The page list goes with the navigation bar: a book without one has no list either.
+    pages_ = new PageListPanel(book_, page_, this, settings_.navBar);
+    menView_->addSeparator();
+    menView_->addAction(pages_->toggleViewAction());
+    pages_->setVisible(settings_.navBar && memory_->PageList());
+    connect(this, &ReaderWindow::LanguageChanged, pages_, &PageListPanel::SetLanguage);
     menGo_ = menuBar()->addMenu(QString());
     menGo_->setObjectName("menGo");
     menGo_->addAction(actBack_);
@@ -722,10 +729,15 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
         closeConfirmed_ = true;
     }
     stopIndexing_ = true;
-    // Ctrl+wheel zooms in the engine, without the commands.
-    if (!unattended_ && view_->zoomFactor() != memory_->Zoom())
-        memory_->SetZoom(view_->zoomFactor());
+    if (!unattended_) Remember();
     event->accept();
+}
+
+void ReaderWindow::Remember() {
+    // Ctrl+wheel zooms in the engine, without the commands.
+    if (view_->zoomFactor() != memory_->Zoom()) memory_->SetZoom(view_->zoomFactor());
+    if (settings_.navBar && pages_->isVisible() != memory_->PageList())
+        memory_->SetPageList(pages_->isVisible());
 }
 
 bool AskPassword(QWidget* parent, int language, const QString& title, const QString& prompt,

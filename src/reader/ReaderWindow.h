@@ -32,6 +32,7 @@ class EntrySchemeHandler;
 class FindBar;
 class BookMemory;
 class ZoomActions;
+class PageListPanel;
 class ContainerOnlyInterceptor;
 class ReaderWindow;
 
@@ -114,6 +115,8 @@ class ReaderWindow : public QMainWindow {
     void StartIndexing();
     QByteArray SearchPage(const QString& query) const;
     bool KeyRestricted(const QKeyEvent& key) const;
+    // What the book's next opening brings back: zoom, page list, the place in the book.
+    void Remember();
 
     std::shared_ptr<const quobel::ContainerReader> book_;
     BookSettings settings_;
@@ -138,6 +141,7 @@ class ReaderWindow : public QMainWindow {
     QToolBar* tbNavigation_ = nullptr;
     FindBar* findBar_ = nullptr;
     ZoomActions* zoom_ = nullptr;
+    PageListPanel* pages_ = nullptr;
     std::unique_ptr<BookMemory> memory_;
     QToolBar* tbSearch_ = nullptr;
     QLineEdit* edSearch_ = nullptr;

@@ -45,6 +45,7 @@ class ReaderTest : public QObject {
     void findBarStepsThroughMatchesAndCountsThem_data();
     void findBarStepsThroughMatchesAndCountsThem();
     void zoomStepsByKeysAndMenuAndIsRememberedPerBook();
+    void pageListShowsPagesByTitleAndFilters();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

@@ -1,8 +1,10 @@
 // Reader tests of the reading aids: the find bar, zoom, the page list, the last place in a
 // book remembered, the Open dialog with its recent books, and Qt's and the engine's own texts
 // in the book's language. Offscreen, the real engine, crafted books.
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -21,6 +23,13 @@ namespace {
 const QByteArray kFruitPage =
     "<!DOCTYPE html><title>Fruit</title><p>apple banana apple</p>"
     "<div style=\"height:3000px\"></div><p>cherry apple</p>";
+
+QStringList ShownRows(QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->isHidden()) rows << list->item(i)->text();
+    return rows;
+}
 
 QString MatchText(ReaderWindow& w) {
     return w.findChild<QLabel*>("lblFindMatches")->text();
@@ -144,6 +153,89 @@ void ReaderTest::zoomStepsByKeysAndMenuAndIsRememberedPerBook() {
     QVERIFY(second.window);
     QVERIFY(WaitForTitle(*second.window, "Other"));
     QVERIFY(qAbs(ratio(*second.window) - 1.0) < 0.01);
+}
+
+void ReaderTest::pageListShowsPagesByTitleAndFilters() {
+    const std::vector<CraftedEntry> entries = {
+        {"INDEX.HTM", "<!DOCTYPE html><title>Start</title><link rel=stylesheet href=?3>x"},
+        {"STYLE.CSS", "body{color:red}"},
+        {"APPLES.HTM", "<title>Apples</title>a"},
+        {"NOTITLE.HTML", "<p>no title here</p>"},
+        {"FRUIT.HTM", "<title>Bananas &amp; cherries</title>b"},
+        {"TEA.HTM",
+         "<meta charset=utf-8><title>\xc3\x87"
+         "ay</title>tea"},
+        {"SONG.WAV", "RIFF....WAVE"}};
+    const QString book = Craft("pages", entries);
+    {
+        OpenResult r = Open({book});
+        QVERIFY(r.window);
+        ReaderWindow& w = *r.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitForTitle(w, "Start"));
+        auto* dock = w.findChild<QDockWidget*>("dockPages");
+        auto* list = w.findChild<QListWidget*>("lstPages");
+        auto* filter = w.findChild<QLineEdit*>("edPageFilter");
+        QVERIFY(!dock->isVisible());
+        QVERIFY(w.findChild<QMenu*>("menView")->actions().contains(
+            w.findChild<QAction*>("actPageList")));
+        Press(w, Qt::Key_F9);
+        QVERIFY(WaitFor([&] { return dock->isVisible(); }, 3000));
+        // Pages only, in entry order, by title (the name when there is none).
+        const QStringList all{"Start", "Apples", "NOTITLE.HTML", "Bananas & cherries",
+                              QString::fromUtf8("\xc3\x87"
+                                                "ay")};
+        QVERIFY2(WaitFor([&] { return ShownRows(list) == all; }, 10000),
+                 qPrintable(ShownRows(list).join('|')));
+        QCOMPARE(list->currentItem()->text(), QString("Start"));
+
+        // The filter ignores case and accents; Return shows the first page left.
+        const struct {
+            const char* typed;
+            QStringList rows;
+        } filters[] = {{"CHERR", {"Bananas & cherries"}},
+                       {"cay",
+                        {QString::fromUtf8("\xc3\x87"
+                                           "ay")}},
+                       {"a e", {"Apples", "Bananas & cherries"}},
+                       {"zebra", {}}};
+        for (const auto& f : filters) {
+            filter->clear();
+            QTest::keyClicks(filter, f.typed);
+            QCOMPARE(ShownRows(list), f.rows);
+        }
+        filter->clear();
+        QTest::keyClicks(filter, "cherr");
+        QTest::keyClick(filter, Qt::Key_Return);
+        QVERIFY(WaitForTitle(w, "Bananas & cherries"));
+        filter->clear();
+        // A click on a page shows it; the list marks the page shown.
+        QListWidgetItem* apples = list->findItems("Apples", Qt::MatchExactly).value(0);
+        QVERIFY(apples);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(apples).center());
+        QVERIFY(WaitForTitle(w, "Apples"));
+        w.findChild<QAction*>("actBack")->trigger();
+        QVERIFY(WaitForTitle(w, "Bananas & cherries"));
+        QVERIFY(WaitFor([&] { return list->currentItem()->text() == "Bananas & cherries"; }));
+        QVERIFY(w.close());
+    }
+    // Shown when the book was closed, shown again when it is opened.
+    OpenResult again = Open({book});
+    QVERIFY(again.window);
+    QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
+    QVERIFY(again.window->findChild<QDockWidget*>("dockPages")->isVisible());
+
+    // A book without the navigation bar has no page list, whatever F9 or the memory say.
+    const QString bare = Craft("pages-nonav", entries, {{"NavBar", "1"}});
+    OpenResult n = Open({bare});
+    QVERIFY(n.window);
+    QVERIFY(QTest::qWaitForWindowExposed(n.window.get()));
+    QVERIFY(WaitForTitle(*n.window, "Start"));
+    Press(*n.window, Qt::Key_F9);
+    QTest::qWait(300);
+    QVERIFY(!n.window->findChild<QDockWidget*>("dockPages")->isVisible());
+    QVERIFY(!n.window->findChild<QAction*>("actPageList")->isVisible());
 }
 
 }  // namespace qbkview::test
