@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QWebEnginePage>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <vector>
 
 #include "build/ContainerReader.h"

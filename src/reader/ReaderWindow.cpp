@@ -45,6 +45,7 @@
 #include "reader/FindBar.h"
 #include "reader/PageListPanel.h"
 #include "reader/ReaderTexts.h"
+#include "reader/ResumeBar.h"
 #include "reader/ZoomActions.h"
 
 namespace qbkview {
@@ -253,7 +254,8 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     connect(page_, &QWebEnginePage::printRequested, this, [this] {
         if (!settings_.noPrint) actPrint_->trigger();
     });
-    setCentralWidget(view_);
+    resume_ = new ResumeBar(page_, view_, this);
+    connect(this, &ReaderWindow::LanguageChanged, resume_, &ResumeBar::SetLanguage);
 
     memory_ = std::make_unique<BookMemory>(
         std::make_shared<quobel::FileSettingsStore>(quobel::FileSettingsStore::DefaultFolder()),
@@ -479,6 +481,13 @@ void ReaderWindow::Open(const QUrl& url, bool unattended) {
     view_->load(url.isEmpty() ? home_ : url);
     if (unattended_) return;
     view_->setZoomFactor(memory_->Zoom());
+    // Where the book was left, unless that is its start (a help topic asks for its own page).
+    const BookPlace place = memory_->Place();
+    if (url.isEmpty() && place.entry && place.entry <= book_->Entries().size() &&
+        ShownByEngine(book_->Entry(place.entry).name) &&
+        (place.entry != settings_.startEntry || place.scrollY > 0))
+        resume_->Offer(EntryUrl(place.entry), {place.scrollX, place.scrollY},
+                       EntryTitle(*book_, place.entry));
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     switch (settings_.windowMode) {
@@ -738,6 +747,8 @@ void ReaderWindow::Remember() {
     if (view_->zoomFactor() != memory_->Zoom()) memory_->SetZoom(view_->zoomFactor());
     if (settings_.navBar && pages_->isVisible() != memory_->PageList())
         memory_->SetPageList(pages_->isVisible());
+    if (const size_t n = EntryOf(page_->url(), book_->Entries().size()))
+        memory_->SetPlace({n, page_->scrollPosition().x(), page_->scrollPosition().y()});
 }
 
 bool AskPassword(QWidget* parent, int language, const QString& title, const QString& prompt,

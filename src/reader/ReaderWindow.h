@@ -33,6 +33,7 @@ class FindBar;
 class BookMemory;
 class ZoomActions;
 class PageListPanel;
+class ResumeBar;
 class ContainerOnlyInterceptor;
 class ReaderWindow;
 
@@ -142,6 +143,7 @@ class ReaderWindow : public QMainWindow {
     FindBar* findBar_ = nullptr;
     ZoomActions* zoom_ = nullptr;
     PageListPanel* pages_ = nullptr;
+    ResumeBar* resume_ = nullptr;
     std::unique_ptr<BookMemory> memory_;
     QToolBar* tbSearch_ = nullptr;
     QLineEdit* edSearch_ = nullptr;

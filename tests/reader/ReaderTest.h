@@ -46,6 +46,7 @@ class ReaderTest : public QObject {
     void findBarStepsThroughMatchesAndCountsThem();
     void zoomStepsByKeysAndMenuAndIsRememberedPerBook();
     void pageListShowsPagesByTitleAndFilters();
+    void reopeningOffersTheLastPlaceOfTheSameContent();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

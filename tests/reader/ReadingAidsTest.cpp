@@ -2,11 +2,13 @@
 // book remembered, the Open dialog with its recent books, and Qt's and the engine's own texts
 // in the book's language. Offscreen, the real engine, crafted books.
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -236,6 +238,75 @@ void ReaderTest::pageListShowsPagesByTitleAndFilters() {
     QTest::qWait(300);
     QVERIFY(!n.window->findChild<QDockWidget*>("dockPages")->isVisible());
     QVERIFY(!n.window->findChild<QAction*>("actPageList")->isVisible());
+}
+
+void ReaderTest::reopeningOffersTheLastPlaceOfTheSameContent() {
+    const std::vector<CraftedEntry> entries = {
+        {"INDEX.HTM", "<!DOCTYPE html><title>Start</title><a href=?3>on</a>"},
+        {"LONG.HTM",
+         "<!DOCTYPE html><title>Long read</title><div style=\"height:10000px\">tall</div>"}};
+    const QString book = Craft("resume", entries);
+    const QString copy = QString::fromStdString(dir_->path()) + "/renamed copy.qbk";
+    QVERIFY(QFile::copy(book, copy));
+    auto openAt = [&](const QString& path, OpenResult& r) {
+        r = Open({path});
+        return r.window && QTest::qWaitForWindowExposed(r.window.get()) &&
+               WaitForTitle(*r.window, "Start");
+    };
+    auto bar = [](OpenResult& r) { return r.window->findChild<QFrame*>("barResume"); };
+    {
+        OpenResult r;
+        QVERIFY(openAt(book, r));
+        QVERIFY(!bar(r)->isVisible());  // nothing remembered yet
+        r.window->View()->load(QUrl("qbk://book/?3"));
+        QVERIFY(WaitForTitle(*r.window, "Long read"));
+        Js(*r.window, "window.scrollTo(0, 2400)");
+        QVERIFY(WaitFor([&] { return r.window->View()->page()->scrollPosition().y() > 2300; }));
+        QVERIFY(r.window->close());
+    }
+    {
+        // The same content under another name: offered, while the start page is shown.
+        OpenResult r;
+        QVERIFY(openAt(copy, r));
+        QVERIFY(bar(r)->isVisible());
+        QVERIFY(r.window->findChild<QLabel*>("lblResume")->text().contains("\"Long read\""));
+        QTest::mouseClick(r.window->findChild<QPushButton*>("btnResume"), Qt::LeftButton);
+        QVERIFY(WaitForTitle(*r.window, "Long read"));
+        QVERIFY(
+            WaitFor([&] { return qAbs(Js(*r.window, "window.scrollY").toDouble() - 2400) < 2; }));
+        QVERIFY(!bar(r)->isVisible());
+        QVERIFY(r.window->close());
+    }
+    {
+        // No, thanks: the bar goes, the start page stays.
+        OpenResult r;
+        QVERIFY(openAt(book, r));
+        QVERIFY(bar(r)->isVisible());
+        QTest::mouseClick(r.window->findChild<QPushButton*>("btnResumeDismiss"), Qt::LeftButton);
+        QVERIFY(!bar(r)->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(r.window->View()->page()->title(), QString("Start"));
+        // --check offers nothing and shows nothing.
+        OpenResult check = Open({"--check", book});
+        QVERIFY(check.window);
+        QVERIFY(!bar(check)->isVisibleTo(check.window.get()));
+        QVERIFY(!check.window->isVisible());
+        QVERIFY(r.window->close());  // left at the start page, at its top
+    }
+    OpenResult r;
+    QVERIFY(openAt(book, r));
+    QTest::qWait(300);
+    QVERIFY(!bar(r)->isVisible());
+    // Other content (one page differs) is another book.
+    r.window->View()->load(QUrl("qbk://book/?3"));
+    QVERIFY(WaitForTitle(*r.window, "Long read"));
+    QVERIFY(r.window->close());
+    std::vector<CraftedEntry> changed = entries;
+    changed[1].data += "<p>one more line</p>";
+    OpenResult other;
+    QVERIFY(openAt(Craft("resume-other", changed), other));
+    QTest::qWait(300);
+    QVERIFY(!bar(other)->isVisible());
 }
 
 }  // namespace qbkview::test
