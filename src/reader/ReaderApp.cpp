@@ -10,10 +10,13 @@
 
 #include "build/ContainerReader.h"
 #include "platform/HostFileSystem.h"
+#include "platform/SettingsStore.h"
 #include "reader/Book.h"
 #include "reader/EntryScheme.h"
+#include "reader/OpenCommands.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
+#include "reader/RecentBooks.h"
 
 namespace qbkview {
 
@@ -94,6 +97,13 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
                 appended = end > 0 && end < self.Size();
             } catch (const quobel::ContainerError&) {
             }
+            if (!appended && !args.check) {
+                // Started alone: the Open dialog instead of a message.
+                result.exitCode = 0;
+                result.error.clear();
+                result.noBook = true;
+                return result;
+            }
             if (!appended)
                 result.error = QString("No book is appended to this program.\n\n%1").arg(kUsage);
         }
@@ -149,6 +159,16 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
             start = EntryUrl(n, QString::fromStdString(help->anchor));
     }
     result.window = std::make_unique<ReaderWindow>(book, settings, title);
+    if (!own && !args.check) {
+        // A book named on the command line or chosen is a recent book, and its window offers
+        // to open others; a stand-alone output is its author's book alone.
+        quobel::FileSettingsStore store(quobel::FileSettingsStore::DefaultFolder());
+        AddRecentBook(store, QFile::decodeName(path.c_str()));
+        auto* commands = new OpenCommands(result.window.get(), result.window->FileMenu());
+        commands->SetLanguage(result.window->Language());
+        QObject::connect(result.window.get(), &ReaderWindow::LanguageChanged, commands,
+                         &OpenCommands::SetLanguage);
+    }
     result.window->Open(start, args.check);
     return result;
 }

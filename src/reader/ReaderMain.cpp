@@ -9,6 +9,7 @@
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
+#include "reader/StartWindow.h"
 
 int main(int argc, char** argv) {
     QStringList args;
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
     app.setApplicationName("QbkView");
     const bool quiet = parsed.check || QGuiApplication::platformName() == "offscreen";
     qbkview::OpenResult opened = qbkview::OpenBook(parsed, quiet);
+    if (opened.noBook) {
+        (new qbkview::StartWindow)->show();
+        return app.exec();
+    }
     if (!opened.window) return opened.exitCode;
     if (parsed.check) {
         // A page that never finishes loading is a fault of the book, not a reason to hang.

@@ -74,6 +74,7 @@ class ReaderWindow : public QMainWindow {
     const BookSettings& Settings() const { return settings_; }
     const quobel::ContainerReader& Book() const { return *book_; }
     QWebEngineView* View() const { return view_; }
+    QMenu* FileMenu() const { return menFile_; }
     const SearchIndex& Index() const { return *index_; }
 
     // The full-text search: its result page in the frame SearchTargetFrame names, or in

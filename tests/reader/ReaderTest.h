@@ -47,6 +47,7 @@ class ReaderTest : public QObject {
     void zoomStepsByKeysAndMenuAndIsRememberedPerBook();
     void pageListShowsPagesByTitleAndFilters();
     void reopeningOffersTheLastPlaceOfTheSameContent();
+    void startedAloneOffersTheOpenDialogAndRecentBooks();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

@@ -3,11 +3,13 @@
 // in the book's language. Offscreen, the real engine, crafted books.
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -17,6 +19,7 @@
 #include "ReaderTest.h"
 #include "ReaderTestSupport.h"
 #include "reader/ReaderWindow.h"
+#include "reader/StartWindow.h"
 
 namespace qbkview::test {
 
@@ -31,6 +34,21 @@ QStringList ShownRows(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (!list->item(i)->isHidden()) rows << list->item(i)->text();
     return rows;
+}
+
+template <typename W>
+W* TopLevel(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            if (auto* w = qobject_cast<W*>(top)) return w;
+    return nullptr;
+}
+
+// Opens menu from the window's menu bar (or a submenu from its parent) and clicks action.
+void ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    WaitFor([&] { return menu->isVisible(); }, 3000);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
 
 QString MatchText(ReaderWindow& w) {
@@ -307,6 +325,81 @@ void ReaderTest::reopeningOffersTheLastPlaceOfTheSameContent() {
     QVERIFY(openAt(Craft("resume-other", changed), other));
     QTest::qWait(300);
     QVERIFY(!bar(other)->isVisible());
+}
+
+void ReaderTest::startedAloneOffersTheOpenDialogAndRecentBooks() {
+    const QString book = Craft("alone", {{"INDEX.HTM", "<title>Chosen</title>x"}});
+    const QString gone = Craft("gone", {{"INDEX.HTM", "<title>Gone</title>x"}});
+    // This test program has no book appended: the reader started alone.
+    OpenResult alone = Open({});
+    QVERIFY(!alone.window);
+    QVERIFY(alone.noBook);
+    QCOMPARE(alone.exitCode, 0);
+
+    auto* start = new StartWindow;
+    start->show();
+    QFileDialog* dialog = nullptr;
+    QVERIFY(WaitFor([&] { return (dialog = TopLevel<QFileDialog>("dlgOpenBook")) != nullptr; }));
+    QVERIFY(dialog->nameFilters().value(0).contains("*.qbk *.QBK *.exe *.EXE *.html"));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(name);
+    QTest::keyClicks(name, gone);
+    QTest::keyClick(name, Qt::Key_Return);
+    ReaderWindow* reader = nullptr;
+    QVERIFY(WaitFor([&] { return (reader = TopLevel<ReaderWindow>("frmReader")) != nullptr; }));
+    QVERIFY(WaitForTitle(*reader, "Gone"));
+    QVERIFY(WaitFor([&] { return !TopLevel<QMainWindow>("frmStart"); }));
+    QVERIFY(reader->close());
+    QVERIFY(WaitFor([&] { return !TopLevel<ReaderWindow>("frmReader"); }));
+    QVERIFY(QFile::remove(gone));
+
+    // A book opened from the command line is on the list too, newest first.
+    OpenResult named = Open({book});
+    QVERIFY(named.window);
+    QVERIFY(QTest::qWaitForWindowExposed(named.window.get()));
+    QMenu* recent = named.window->findChild<QMenu*>("menRecent");
+    QVERIFY(named.window->FileMenu()->actions().contains(recent->menuAction()));
+    QVERIFY(named.window->findChild<QAction*>("actOpen"));
+    named.window->findChild<QMenu*>("menFile")->popup(QPoint(0, 0));
+    recent->popup(QPoint(0, 0));  // filled as it opens
+    QVERIFY(WaitFor([&] { return recent->isVisible(); }, 3000));
+    QStringList entries;
+    for (QAction* a : recent->actions())
+        if (a->objectName().startsWith("actRecent")) entries << a->text();
+    QCOMPARE(entries, QStringList({"&1 " + book, "&2 " + gone}));
+    recent->hide();
+    named.window->FileMenu()->hide();
+    QVERIFY(named.window->close());
+
+    // Started alone again: Esc leaves the dialog, the menu opens a recent book; a recent book
+    // that is gone gives a message and leaves the list.
+    start = new StartWindow;
+    start->show();
+    QVERIFY(WaitFor([&] { return (dialog = TopLevel<QFileDialog>("dlgOpenBook")) != nullptr; }));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(WaitFor([&] { return !TopLevel<QFileDialog>("dlgOpenBook"); }));
+    QMenu* file = start->findChild<QMenu*>("menFile");
+    recent = start->findChild<QMenu*>("menRecent");
+    file->popup(QPoint(0, 0));
+    QVERIFY(WaitFor([&] { return file->isVisible(); }, 3000));
+    recent->popup(QPoint(0, 0));
+    QVERIFY(WaitFor([&] { return recent->isVisible(); }, 3000));
+    QTest::mouseClick(recent, Qt::LeftButton, {},
+                      recent->actionGeometry(recent->findChild<QAction*>("actRecent2")).center());
+    QMessageBox* box = nullptr;
+    QVERIFY(WaitFor([&] { return (box = TopLevel<QMessageBox>("dlgCannotOpenBook")) != nullptr; }));
+    QVERIFY2(box->text().contains(gone), qPrintable(box->text()));
+    QTest::keyClick(box, Qt::Key_Return);
+    recent->popup(QPoint(0, 0));
+    QVERIFY(WaitFor([&] { return recent->isVisible(); }, 3000));
+    QVERIFY(!recent->findChild<QAction*>("actRecent2") ||
+            !recent->actions().contains(recent->findChild<QAction*>("actRecent2")));
+    QTest::mouseClick(recent, Qt::LeftButton, {},
+                      recent->actionGeometry(recent->findChild<QAction*>("actRecent1")).center());
+    QVERIFY(WaitFor([&] { return (reader = TopLevel<ReaderWindow>("frmReader")) != nullptr; }));
+    QVERIFY(WaitForTitle(*reader, "Chosen"));
+    QVERIFY(WaitFor([&] { return !TopLevel<QMainWindow>("frmStart"); }));
+    QVERIFY(reader->close());
 }
 
 }  // namespace qbkview::test
