@@ -20,8 +20,8 @@ namespace qbkview {
 OpenCommands::OpenCommands(QMainWindow* window, QMenu* file)
     : QObject(window),
       window_(window),
-      store_(std::make_shared<quobel::FileSettingsStore>(
-          quobel::FileSettingsStore::DefaultFolder())) {
+      store_(
+          std::make_shared<quobel::FileSettingsStore>(quobel::FileSettingsStore::DefaultFolder())) {
     actOpen_ = new QAction(window);
     actOpen_->setObjectName("actOpen");
     actOpen_->setShortcut(QKeySequence::Open);
@@ -49,7 +49,8 @@ void OpenCommands::FillRecent() {
     const QStringList books = LoadRecentBooks(*store_);
     for (int i = 0; i < books.size(); ++i) {
         QString shown = QDir::toNativeSeparators(books[i]);
-        QAction* a = menRecent_->addAction(QString("&%1 %2").arg(i + 1).arg(shown.replace('&', "&&")));
+        QAction* a =
+            menRecent_->addAction(QString("&%1 %2").arg(i + 1).arg(shown.replace('&', "&&")));
         a->setObjectName(QString("actRecent%1").arg(i + 1));
         const QString path = books[i];
         connect(a, &QAction::triggered, this, [this, path] { OpenPath(path); });

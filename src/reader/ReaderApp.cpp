@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWebEngineView>
 #include <cstdio>
 
 #include "build/ContainerReader.h"
@@ -14,6 +15,7 @@
 #include "reader/Book.h"
 #include "reader/EntryScheme.h"
 #include "reader/OpenCommands.h"
+#include "reader/QtTranslations.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
 #include "reader/RecentBooks.h"
@@ -123,6 +125,8 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
         }
     }
     const BookSettings settings = ParseBookSettings(book->SettingsBlock());
+    // Before the window: the engine names its actions as it makes them.
+    UseQtTranslations(settings.language);
     const QString title =
         own ? Text(settings.language, T::Title) : QFileInfo(shown).completeBaseName();
 
@@ -159,6 +163,13 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
             start = EntryUrl(n, QString::fromStdString(help->anchor));
     }
     result.window = std::make_unique<ReaderWindow>(book, settings, title);
+    QWebEnginePage* page = result.window->View()->page();
+    UseEngineLanguage(page, settings.language);
+    QObject::connect(result.window.get(), &ReaderWindow::LanguageChanged, page,
+                     [page](int language) {
+                         UseQtTranslations(language);
+                         UseEngineLanguage(page, language);
+                     });
     if (!own && !args.check) {
         // A book named on the command line or chosen is a recent book, and its window offers
         // to open others; a stand-alone output is its author's book alone.

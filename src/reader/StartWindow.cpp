@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "reader/OpenCommands.h"
+#include "reader/QtTranslations.h"
 #include "reader/ReaderTexts.h"
 
 namespace qbkview {
@@ -17,6 +18,7 @@ StartWindow::StartWindow(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("QbkView");
     const int language = LanguageOfLocale(QLocale::system());
+    UseQtTranslations(language);  // the Open dialog in the desktop's language
     QMenu* file = menuBar()->addMenu(Text(language, T::File));
     file->setObjectName("menFile");
     auto* close = file->addAction(Text(language, T::Close));

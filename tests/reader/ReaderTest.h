@@ -48,6 +48,8 @@ class ReaderTest : public QObject {
     void pageListShowsPagesByTitleAndFilters();
     void reopeningOffersTheLastPlaceOfTheSameContent();
     void startedAloneOffersTheOpenDialogAndRecentBooks();
+    void qtAndEngineTextsFollowTheBookLanguage_data();
+    void qtAndEngineTextsFollowTheBookLanguage();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

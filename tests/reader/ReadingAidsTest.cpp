@@ -366,7 +366,8 @@ void ReaderTest::startedAloneOffersTheOpenDialogAndRecentBooks() {
     QStringList entries;
     for (QAction* a : recent->actions())
         if (a->objectName().startsWith("actRecent")) entries << a->text();
-    QCOMPARE(entries, QStringList({"&1 " + book, "&2 " + gone}));
+    QVERIFY(entries.size() <= 8);  // the books the other tests opened come after these
+    QCOMPARE(entries.mid(0, 2), QStringList({"&1 " + book, "&2 " + gone}));
     recent->hide();
     named.window->FileMenu()->hide();
     QVERIFY(named.window->close());
@@ -392,14 +393,102 @@ void ReaderTest::startedAloneOffersTheOpenDialogAndRecentBooks() {
     QTest::keyClick(box, Qt::Key_Return);
     recent->popup(QPoint(0, 0));
     QVERIFY(WaitFor([&] { return recent->isVisible(); }, 3000));
-    QVERIFY(!recent->findChild<QAction*>("actRecent2") ||
-            !recent->actions().contains(recent->findChild<QAction*>("actRecent2")));
+    for (QAction* a : recent->actions()) QVERIFY(!a->text().endsWith(gone));
     QTest::mouseClick(recent, Qt::LeftButton, {},
                       recent->actionGeometry(recent->findChild<QAction*>("actRecent1")).center());
     QVERIFY(WaitFor([&] { return (reader = TopLevel<ReaderWindow>("frmReader")) != nullptr; }));
     QVERIFY(WaitForTitle(*reader, "Chosen"));
     QVERIFY(WaitFor([&] { return !TopLevel<QMainWindow>("frmStart"); }));
     QVERIFY(reader->close());
+}
+
+void ReaderTest::qtAndEngineTextsFollowTheBookLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("copy");  // the engine's context menu
+    QTest::addColumn<QString>("pageLanguage");
+    QTest::newRow("English") << "0"
+                             << "&Yes"
+                             << "Copy"
+                             << "en";
+    QTest::newRow("German") << "1"
+                            << "&Ja"
+                            << "Kopieren"
+                            << "de";
+    QTest::newRow("Spanish, an older engine catalogue")
+        << "2" << QString::fromUtf8("&S\xc3\xad") << "Copiar"
+        << "es";
+    QTest::newRow("French, no engine catalogue") << "4"
+                                                 << "&Oui"
+                                                 << "Copy"
+                                                 << "fr";
+    QTest::newRow("Portuguese of Portugal") << "7"
+                                            << "&Sim"
+                                            << "Copy"
+                                            << "pt-PT";
+    QTest::newRow("Swedish, no Qt 6 catalogue") << "9"
+                                                << "&Yes"
+                                                << "Copy"
+                                                << "sv";
+    QTest::newRow("Turkish") << "11"
+                             << "&Evet"
+                             << "Copy"
+                             << "tr";
+    QTest::newRow("Icelandic, no Qt catalogue") << "10"
+                                                << "&Yes"
+                                                << "Copy"
+                                                << "is";
+}
+
+void ReaderTest::qtAndEngineTextsFollowTheBookLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, yes);
+    QFETCH(QString, copy);
+    QFETCH(QString, pageLanguage);
+    const QString book = Craft(
+        "language" + language,
+        {{"INDEX.HTM", "<!DOCTYPE html><title>Words</title><p>Some words <a href=?3>song</a>"},
+         {"SONG.WAV", "RIFF....WAVE"}},
+        {{"OutputLanguage", language.toStdString()}, {"LanguageMenu", "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitForTitle(w, "Words"));
+    QCOMPARE(Js(w, "navigator.language").toString(), pageLanguage);
+
+    // The reader's question about an extra file has Qt's Yes and No in the book's language.
+    QStringList buttons;
+    ModalAnswers answers({[&](QWidget* dialog) {
+        for (auto* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }});
+    QVERIFY(ClickLink(w, "song"));
+    QVERIFY(WaitFor([&] { return answers.answered() == 1; }, 5000));
+    QVERIFY2(buttons.contains(yes), qPrintable(buttons.join('|')));
+
+    // The engine's context menu, opened by a right click on a selection.
+    auto contextMenu = [&] {
+        Js(w, "document.execCommand('selectAll')");
+        QTest::mouseClick(w.View()->focusProxy(), Qt::RightButton, {}, QPoint(20, 20));
+        QMenu* menu = nullptr;
+        WaitFor([&] { return (menu = TopLevel<QMenu>("mnuContext")) != nullptr; }, 5000);
+        QStringList texts;
+        if (menu) {
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        }
+        return texts;
+    };
+    const QStringList texts = contextMenu();
+    QVERIFY2(texts.contains(copy), qPrintable(texts.join('|')));
+
+    // The language menu switches Qt's texts too.
+    if (language == "1") {
+        w.findChild<QAction*>("actLanguage0")->trigger();
+        QVERIFY2(contextMenu().contains("Copy"), qPrintable(contextMenu().join('|')));
+        QCOMPARE(Js(w, "navigator.language").toString(), QString("en"));
+    }
 }
 
 }  // namespace qbkview::test
