@@ -50,6 +50,7 @@ class ReaderTest : public QObject {
     void startedAloneOffersTheOpenDialogAndRecentBooks();
     void qtAndEngineTextsFollowTheBookLanguage_data();
     void qtAndEngineTextsFollowTheBookLanguage();
+    void readingAidKeysWorkWithoutTheMenuBar();
 
   private:
     // Writes a crafted book into the test folder; returns its path.

@@ -491,4 +491,27 @@ void ReaderTest::qtAndEngineTextsFollowTheBookLanguage() {
     }
 }
 
+void ReaderTest::readingAidKeysWorkWithoutTheMenuBar() {
+    const QString book = Craft("nomenu", {{"INDEX.HTM", kFruitPage}}, {{"MenuBar", "1"}});
+    OpenResult r = Open({book});
+    QVERIFY(r.window);
+    ReaderWindow& w = *r.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitForTitle(w, "Fruit"));
+    QVERIFY(!w.menuBar()->isVisible());
+    Press(w, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] { return qAbs(Js(w, "window.devicePixelRatio").toDouble() - 1.1) < 0.01; },
+                    5000));
+    Press(w, Qt::Key_F9);
+    QVERIFY(WaitFor([&] { return w.findChild<QDockWidget*>("dockPages")->isVisible(); }, 3000));
+    Press(w, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] { return w.findChild<QToolBar*>("tbFind")->isVisible(); }, 3000));
+    w.View()->setFocus();
+    Press(w, Qt::Key_O, Qt::ControlModifier);
+    QFileDialog* dialog = nullptr;
+    QVERIFY(WaitFor([&] { return (dialog = TopLevel<QFileDialog>("dlgOpenBook")) != nullptr; }));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(WaitFor([&] { return !TopLevel<QFileDialog>("dlgOpenBook"); }));
+}
+
 }  // namespace qbkview::test
