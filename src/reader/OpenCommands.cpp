@@ -73,6 +73,7 @@ void OpenCommands::ShowOpenDialog() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     // Names from Windows are often upper case (HELP.QBK).
     dialog->setNameFilters(
         {Text(language_, T::Books) + " (*.qbk *.QBK *.exe *.EXE *.html *.HTML *.htm *.HTM)",
