@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -852,7 +853,8 @@ void ReaderTest::scriptDialogsCannotKeepTheReaderOpen() {
     // The first is answered (a second follows at once), the second gets Ctrl+Q.
     ModalAnswers answers({TypeAndEnter("Ende")});  // the end password, when asked
     int step = 0;
-    QDialog* last = nullptr;
+    // Guarded: the next dialog can be made at the address of the one just deleted.
+    QPointer<QDialog> last;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
         QDialog* dialog = TopDialog();
