@@ -4,7 +4,8 @@
 # (Xvfb), with fresh settings so nothing of the user's shows.
 # Then the README's pictures of the options dialog (one per tab) and two wizard pages, and
 # the manual's pictures, help/en/img/*.png and help/de/img/*.png: every window in English
-# and in German (tools/HelpShots.cpp).
+# and in German (tools/HelpShots.cpp), and the reader with its page list and find bar
+# (scripts/reader-screenshot.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -59,3 +60,6 @@ for lang in en de; do
     QUOBEL_HOME="$PWD/build" build/help_shots demo-out/demo.qbp "$PWD/examples/demo/site/index.htm" \
         "help/$lang/img" "$lang" 2>>"$tmp/log"
 done
+
+# The reader with its list of pages and the find bar, in English and German.
+scripts/reader-screenshot.sh

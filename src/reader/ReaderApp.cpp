@@ -6,15 +6,20 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWebEngineView>
 #include <cstdio>
 
 #include "build/ContainerReader.h"
 #include "platform/HostFileSystem.h"
+#include "platform/SettingsStore.h"
 #include "reader/Book.h"
 #include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
+#include "reader/OpenCommands.h"
+#include "reader/QtTranslations.h"
 #include "reader/ReaderTexts.h"
 #include "reader/ReaderWindow.h"
+#include "reader/RecentBooks.h"
 
 namespace qbkview {
 
@@ -96,6 +101,13 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
                 appended = end > 0 && end < self.Size();
             } catch (const quobel::ContainerError&) {
             }
+            if (!appended && !args.check) {
+                // Started alone: the Open dialog instead of a message.
+                result.exitCode = 0;
+                result.error.clear();
+                result.noBook = true;
+                return result;
+            }
             if (!appended)
                 result.error = QString("No book is appended to this program.\n\n%1").arg(kUsage);
         }
@@ -116,6 +128,8 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
         }
     }
     const BookSettings settings = ParseBookSettings(book->SettingsBlock());
+    // Before the window: the engine names its actions as it makes them.
+    UseQtTranslations(settings.language);
     const QString title =
         own ? Text(settings.language, T::Title) : QFileInfo(shown).completeBaseName();
 
@@ -152,6 +166,23 @@ OpenResult OpenBook(const ReaderArguments& args, bool quiet) {
             start = EntryUrl(n, QString::fromStdString(help->anchor));
     }
     result.window = std::make_unique<ReaderWindow>(book, settings, title);
+    QWebEnginePage* page = result.window->View()->page();
+    UseEngineLanguage(page, settings.language);
+    QObject::connect(result.window.get(), &ReaderWindow::LanguageChanged, page,
+                     [page](int language) {
+                         UseQtTranslations(language);
+                         UseEngineLanguage(page, language);
+                     });
+    if (!own && !args.check) {
+        // A book named on the command line or chosen is a recent book, and its window offers
+        // to open others; a stand-alone output is its author's book alone.
+        quobel::FileSettingsStore store(quobel::FileSettingsStore::DefaultFolder());
+        AddRecentBook(store, QFile::decodeName(path.c_str()));
+        auto* commands = new OpenCommands(result.window.get(), result.window->FileMenu());
+        commands->SetLanguage(result.window->Language());
+        QObject::connect(result.window.get(), &ReaderWindow::LanguageChanged, commands,
+                         &OpenCommands::SetLanguage);
+    }
     result.window->Open(start, args.check);
     return result;
 }

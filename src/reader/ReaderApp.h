@@ -29,6 +29,7 @@ struct OpenResult {
     std::unique_ptr<ReaderWindow> window;
     int exitCode = 0;  // when there is no window: 1 the book could not be opened or stays closed
     QString error;
+    bool noBook = false;  // started alone, not as a stand-alone output: offer to open a book
 };
 // Sets what the engine reads from the environment when it starts, so it must run before the
 // QApplication exists: the sandbox switches as root, and WebRTC kept from sending UDP (a
@@ -41,9 +42,10 @@ void PrepareEngineEnvironment();
 OpenResult OpenBook(const ReaderArguments& args, bool quiet);
 
 inline constexpr char kUsage[] =
-    "Usage: qbkview [BOOK.qbk | BOOK.exe] [!1|2|3|TOPIC#ANCHOR]\n"
-    "Opens a Quobel book: a .qbk container or a stand-alone .exe. Started without a book, the\n"
-    "reader opens the book appended to itself (a stand-alone output).\n"
+    "Usage: qbkview [BOOK.qbk | BOOK.exe | BOOK.html] [!1|2|3|TOPIC#ANCHOR]\n"
+    "Opens a Quobel book: a .qbk container, a stand-alone .exe or a web book. Started without\n"
+    "a book, the reader opens the book appended to itself (a stand-alone output), or else\n"
+    "offers the Open dialog and the books opened last (File > Open recent).\n"
     "  !1|2|3|TOPIC#ANCHOR  opens the page TOPIC<TOPIC>.HTM and scrolls to ANCHOR (help files)\n"
     "  --check              verifies every entry, loads the start page, prints its title\n"
     "                       and exits (0 when the book is sound and the page loaded)\n"

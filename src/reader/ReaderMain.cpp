@@ -10,6 +10,7 @@
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
+#include "reader/StartWindow.h"
 
 int main(int argc, char** argv) {
     QStringList args;
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     });
     opened = qbkview::OpenBook(parsed, quiet);
     if (endSignal) return quobel::SignalExitCode(endSignal);
-    if (!opened.window) return opened.exitCode;
+    if (opened.noBook)
+        (new qbkview::StartWindow)->show();
+    else if (!opened.window)
+        return opened.exitCode;
     if (parsed.check) {
         // A page that never finishes loading is a fault of the book, not a reason to hang.
         QTimer::singleShot(60000, &app, [] {

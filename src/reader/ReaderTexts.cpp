@@ -42,4 +42,17 @@ QString LanguageName(int lang) {
     return QString::fromUtf8(kLanguageNames[(lang < 0 || lang >= kLanguageCount) ? 0 : lang]);
 }
 
+QString LanguageCode(int lang) {
+    static const char* const codes[kLanguageCount] = {"en", "de", "es", "it", "fr", "nl",
+                                                      "eo", "pt", "af", "sv", "is", "tr"};
+    return QString::fromLatin1(codes[(lang < 0 || lang >= kLanguageCount) ? 0 : lang]);
+}
+
+int LanguageOfLocale(const QLocale& locale) {
+    const QString code = QLocale::languageToCode(locale.language());
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (LanguageCode(i) == code) return i;
+    return 0;
+}
+
 }  // namespace qbkview

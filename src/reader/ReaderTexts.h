@@ -2,6 +2,7 @@
 // choose, in the order of its OutputLanguage number.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 namespace qbkview {
@@ -25,5 +26,9 @@ QString Text(int lang, T id);
 QString CountText(int lang, T one, T many, long long n);
 // The language's own name, for the language menu.
 QString LanguageName(int lang);
+// The language's ISO 639-1 code ("en", "de", ...; Esperanto "eo").
+QString LanguageCode(int lang);
+// The book language of a locale (by its language alone), or English.
+int LanguageOfLocale(const QLocale& locale);
 
 }  // namespace qbkview

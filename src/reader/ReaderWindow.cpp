@@ -42,10 +42,16 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "platform/SettingsStore.h"
+#include "reader/BookMemory.h"
 #include "reader/EntryNames.h"
 #include "reader/EntryScheme.h"
+#include "reader/FindBar.h"
+#include "reader/PageListPanel.h"
 #include "reader/ReaderPage.h"
 #include "reader/ReaderTexts.h"
+#include "reader/ResumeBar.h"
+#include "reader/ZoomActions.h"
 
 namespace qbkview {
 
@@ -195,11 +201,16 @@ ReaderWindow::ReaderWindow(std::shared_ptr<const quobel::ContainerReader> book,
     connect(page_, &QWebEnginePage::printRequested, this, [this] {
         if (!settings_.noPrint) actPrint_->trigger();
     });
-    setCentralWidget(view_);
+    resume_ = new ResumeBar(page_, view_, this);
+    connect(this, &ReaderWindow::LanguageChanged, resume_, &ResumeBar::SetLanguage);
 
+    memory_ = std::make_unique<BookMemory>(
+        std::make_shared<quobel::FileSettingsStore>(quobel::FileSettingsStore::DefaultFolder()),
+        *book_);
     BuildActions();
     BuildBars();
     Retranslate();
+    Q_EMIT LanguageChanged(language_);
     connect(page_->action(QWebEnginePage::DownloadImageToDisk), &QAction::triggered, this,
             [this] { saveImageAsked_.start(); });
     connect(page_, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) {
@@ -272,11 +283,7 @@ void ReaderWindow::BuildActions() {
         make("actCopy", QKeySequence(), [this] { page_->triggerAction(QWebEnginePage::Copy); });
     actSelectAll_ = make("actSelectAll", QKeySequence(),
                          [this] { page_->triggerAction(QWebEnginePage::SelectAll); });
-    actFind_ = make("actFind", QKeySequence::Find, [this] {
-        tbFind_->show();
-        edFind_->setFocus();
-        edFind_->selectAll();
-    });
+    actFind_ = make("actFind", QKeySequence::Find, [this] { findBar_->Open(); });
     actBack_ = make("actBack", QKeySequence(Qt::ALT | Qt::Key_Left), [this] { view_->back(); });
     actForward_ =
         make("actForward", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { view_->forward(); });
@@ -295,6 +302,11 @@ void ReaderWindow::BuildActions() {
     actBack_->setEnabled(false);
     actForward_->setEnabled(false);
     if (settings_.noCopy) page_->action(QWebEnginePage::Copy)->setEnabled(false);
+    zoom_ = new ZoomActions(view_, this);
+    connect(this, &ReaderWindow::LanguageChanged, zoom_, &ZoomActions::SetLanguage);
+    connect(zoom_, &ZoomActions::FactorChanged, this, [this](double factor) {
+        if (!unattended_) memory_->SetZoom(factor);
+    });
 }
 
 void ReaderWindow::BuildBars() {
@@ -310,6 +322,15 @@ void ReaderWindow::BuildBars() {
     menEdit_->addSeparator();
     menEdit_->addAction(actFind_);
     menEdit_->addAction(actSearch_);
+    menView_ = menuBar()->addMenu(QString());
+    menView_->setObjectName("menView");
+    menView_->addActions({zoom_->ZoomIn(), zoom_->ZoomOut(), zoom_->ZoomReset()});
+    // The page list goes with the navigation bar: a book without one has no list either.
+    pages_ = new PageListPanel(book_, page_, this, settings_.navBar);
+    menView_->addSeparator();
+    menView_->addAction(pages_->toggleViewAction());
+    pages_->setVisible(settings_.navBar && memory_->PageList());
+    connect(this, &ReaderWindow::LanguageChanged, pages_, &PageListPanel::SetLanguage);
     menGo_ = menuBar()->addMenu(QString());
     menGo_->setObjectName("menGo");
     menGo_->addAction(actBack_);
@@ -360,14 +381,10 @@ void ReaderWindow::BuildBars() {
     tbNavigation_->setVisible(settings_.navBar);
 
     addToolBarBreak();
-    tbFind_ = addToolBar(QString());
-    tbFind_->setObjectName("tbFind");
-    tbFind_->setMovable(false);
-    edFind_ = new QLineEdit(tbFind_);
-    edFind_->setObjectName("edFind");
-    tbFind_->addWidget(edFind_);
-    connect(edFind_, &QLineEdit::returnPressed, this, [this] { FindOnPage(edFind_->text()); });
-    tbFind_->hide();
+    findBar_ = new FindBar(page_, this);
+    findBar_->setEnabled(!settings_.noSearch);
+    addToolBar(findBar_);
+    connect(this, &ReaderWindow::LanguageChanged, findBar_, &FindBar::SetLanguage);
 
     tbSearch_ = addToolBar(QString());
     tbSearch_->setObjectName("tbSearch");
@@ -396,6 +413,7 @@ void ReaderWindow::Retranslate() {
     const int l = language_;
     menFile_->setTitle(Text(l, T::File));
     menEdit_->setTitle(Text(l, T::Edit));
+    menView_->setTitle(Text(l, T::View));
     menGo_->setTitle(Text(l, T::Go));
     if (menLanguage_) menLanguage_->setTitle(Text(l, T::Language));
     actPrint_->setText(Text(l, T::Print));
@@ -407,7 +425,6 @@ void ReaderWindow::Retranslate() {
     actForward_->setText(Text(l, T::Forward));
     actHome_->setText(Text(l, T::Home));
     actSearch_->setText(Text(l, T::Search));
-    edFind_->setPlaceholderText(Text(l, T::FindPrompt));
     edSearch_->setPlaceholderText(Text(l, T::SearchPrompt));
     if (btnClose_) btnClose_->setToolTip(QString(Text(l, T::Close)).remove('&'));
 }
@@ -416,6 +433,7 @@ void ReaderWindow::SetLanguage(int language) {
     language_ = (language >= 0 && language < kLanguageCount) ? language : 0;
     if (languages_) languages_->actions().at(language_)->setChecked(true);
     Retranslate();
+    Q_EMIT LanguageChanged(language_);
 }
 
 void ReaderWindow::Open(const QUrl& url, bool unattended) {
@@ -423,6 +441,14 @@ void ReaderWindow::Open(const QUrl& url, bool unattended) {
     home_ = EntryUrl(settings_.startEntry);
     view_->load(url.isEmpty() ? home_ : url);
     if (unattended_) return;
+    view_->setZoomFactor(memory_->Zoom());
+    // Where the book was left, unless that is its start (a help topic asks for its own page).
+    const BookPlace place = memory_->Place();
+    if (url.isEmpty() && place.entry && place.entry <= book_->Entries().size() &&
+        ShownByEngine(book_->Entry(place.entry).name) &&
+        (place.entry != settings_.startEntry || place.scrollY > 0))
+        resume_->Offer(EntryUrl(place.entry), {place.scrollX, place.scrollY},
+                       EntryTitle(*book_, place.entry));
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     switch (settings_.windowMode) {
@@ -446,10 +472,6 @@ void ReaderWindow::Open(const QUrl& url, bool unattended) {
                std::max(100, screenArea.height() - extra.height()));
     if (!screenArea.contains(frameGeometry())) move(screenArea.topLeft());
     if (settings_.fixedBorder) setFixedSize(size());
-}
-
-void ReaderWindow::FindOnPage(const QString& text) {
-    if (!settings_.noSearch) page_->findText(text);
 }
 
 // A page of at most a hundred results from result from on, the number of all pages found
@@ -704,7 +726,17 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
         closeConfirmed_ = true;
     }
     stopIndexing_ = true;
+    if (!unattended_) Remember();
     event->accept();
+}
+
+void ReaderWindow::Remember() {
+    // Ctrl+wheel zooms in the engine, without the commands.
+    if (view_->zoomFactor() != memory_->Zoom()) memory_->SetZoom(view_->zoomFactor());
+    if (settings_.navBar && pages_->isVisible() != memory_->PageList())
+        memory_->SetPageList(pages_->isVisible());
+    if (const size_t n = EntryOf(page_->url(), book_->Entries().size()))
+        memory_->SetPlace({n, page_->scrollPosition().x(), page_->scrollPosition().y()});
 }
 
 bool AskPassword(QWidget* parent, int language, const QString& title, const QString& prompt,

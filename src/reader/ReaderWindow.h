@@ -29,6 +29,11 @@ class QDialog;
 namespace qbkview {
 
 class EntrySchemeHandler;
+class FindBar;
+class BookMemory;
+class ZoomActions;
+class PageListPanel;
+class ResumeBar;
 class ContainerOnlyInterceptor;
 class ReaderPage;
 
@@ -53,12 +58,12 @@ class ReaderWindow : public QMainWindow {
     const quobel::ContainerReader& Book() const { return *book_; }
     QWebEngineView* View() const { return view_; }
     const EntrySchemeHandler& Entries() const { return *handler_; }
+    QMenu* FileMenu() const { return menFile_; }
     const SearchIndex& Index() const { return *index_; }
 
     // The full-text search: its result page in the frame SearchTargetFrame names, or in
     // the whole window when there is none.
     void RunSearch(const QString& query);
-    void FindOnPage(const QString& text);
     // Entry n of a type the engine does not show: written to a private folder and opened
     // by the desktop's program, after asking unless the book says otherwise.
     void OpenExtra(size_t n);
@@ -83,6 +88,8 @@ class ReaderWindow : public QMainWindow {
 
   Q_SIGNALS:
     void IndexReady();
+    // The language menu chose another language (and once as the window is made).
+    void LanguageChanged(int language);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +103,8 @@ class ReaderWindow : public QMainWindow {
     void StartIndexing();
     QByteArray SearchPage(const QString& query, int from) const;
     bool KeyRestricted(const QKeyEvent& key) const;
+    // What the book's next opening brings back: zoom, page list, the place in the book.
+    void Remember();
 
     std::shared_ptr<const quobel::ContainerReader> book_;
     BookSettings settings_;
@@ -110,6 +119,7 @@ class ReaderWindow : public QMainWindow {
 
     QMenu* menFile_ = nullptr;
     QMenu* menEdit_ = nullptr;
+    QMenu* menView_ = nullptr;
     QMenu* menGo_ = nullptr;
     QMenu* menLanguage_ = nullptr;
     QAction *actPrint_ = nullptr, *actClose_ = nullptr, *actCopy_ = nullptr,
@@ -117,8 +127,11 @@ class ReaderWindow : public QMainWindow {
             *actForward_ = nullptr, *actHome_ = nullptr, *actSearch_ = nullptr;
     QActionGroup* languages_ = nullptr;
     QToolBar* tbNavigation_ = nullptr;
-    QToolBar* tbFind_ = nullptr;
-    QLineEdit* edFind_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    ZoomActions* zoom_ = nullptr;
+    PageListPanel* pages_ = nullptr;
+    ResumeBar* resume_ = nullptr;
+    std::unique_ptr<BookMemory> memory_;
     QToolBar* tbSearch_ = nullptr;
     QLineEdit* edSearch_ = nullptr;
     QLabel* lblBrandMark_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <functional>
 
+#include "ReaderTestSupport.h"
 #include "build/ContainerReader.h"
 #include "build/RandomAccessFile.h"
 #include "reader/EntryScheme.h"
@@ -44,119 +46,6 @@
 #include "reader/SearchIndex.h"
 
 namespace qbkview::test {
-
-namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-QVariant Js(ReaderWindow& w, const QString& script) {
-    QVariant result;
-    bool done = false;
-    w.View()->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    WaitFor([&] { return done; }, 10000);
-    return result;
-}
-
-bool WaitForTitle(ReaderWindow& w, const QString& title) {
-    return WaitFor([&] {
-        return w.View()->page()->title() == title &&
-               Js(w, "document.readyState").toString() == "complete";
-    });
-}
-
-// A real click on the first link whose text is text (scrolled into view first).
-bool ClickLink(ReaderWindow& w, const QString& text, const QString& frameExpr = "window") {
-    const QVariant r =
-        Js(w, QString("(function(){var win=%1; var a=Array.from(win.document.querySelectorAll('a'))"
-                      ".find(function(a){return a.textContent.trim()===%2;}); if(!a) return null;"
-                      "a.scrollIntoView(); var r=a.getBoundingClientRect(); var x=r.left+r.width/2,"
-                      "y=r.top+r.height/2; if(win.frameElement){var f=win.frameElement"
-                      ".getBoundingClientRect(); x+=f.left; y+=f.top;} return [x,y];})()")
-                  .arg(frameExpr, "'" + text + "'"));
-    const QVariantList xy = r.toList();
-    QWidget* target = w.View()->focusProxy();
-    if (xy.size() != 2 || !target) return false;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
-    return true;
-}
-
-void Press(ReaderWindow& w, int key, Qt::KeyboardModifiers mods = {}) {
-    QWidget* target = w.View()->focusProxy();
-    target->setFocus();
-    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
-}
-
-// Answers the next modal dialogs in turn, as a person would: each step gets the dialog.
-class ModalAnswers : public QObject {
-  public:
-    explicit ModalAnswers(std::vector<std::function<void(QWidget*)>> steps)
-        : steps_(std::move(steps)) {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last_ || next_ >= steps_.size()) return;
-            last_ = modal;
-            steps_[next_++](modal);
-        });
-        timer_.start();
-    }
-    size_t answered() const { return next_; }
-
-  private:
-    std::vector<std::function<void(QWidget*)>> steps_;
-    size_t next_ = 0;
-    QWidget* last_ = nullptr;
-    QTimer timer_;
-};
-
-std::function<void(QWidget*)> TypeAndEnter(const QString& text) {
-    return [text](QWidget* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>();
-        if (edit) QTest::keyClicks(edit, text);
-        QTest::keyClick(edit ? static_cast<QWidget*>(edit) : dialog, Qt::Key_Return);
-    };
-}
-std::function<void(QWidget*)> PressEnter() {
-    return [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); };
-}
-
-OpenResult Open(const QStringList& args) {
-    QStringList argv{"qbkview"};
-    argv << args;
-    return OpenBook(ParseReaderArguments(argv), true);
-}
-
-struct Run {
-    int code;
-    QString out, err;
-};
-Run RunProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-}  // namespace
 
 QString ReaderTest::Build(const QString& site, const QString& start, const QString& name,
                           const QStringList& fields, const QStringList& switches) {
@@ -1188,7 +1077,8 @@ void ReaderTest::scriptDialogsCannotKeepTheReaderOpen() {
     // The first is answered (a second follows at once), the second gets Ctrl+Q.
     ModalAnswers answers({TypeAndEnter("Ende")});  // the end password, when asked
     int step = 0;
-    QDialog* last = nullptr;
+    // Guarded: the next dialog can be made at the address of the one just deleted.
+    QPointer<QDialog> last;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
         QDialog* dialog = TopDialog();

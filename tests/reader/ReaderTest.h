@@ -54,6 +54,17 @@ class ReaderTest : public QObject {
     void extraFilesGoWithTheReaderOnSignals();
     void noCopyKeepsTextOutOfTheSelection_data();
     void noCopyKeepsTextOutOfTheSelection();
+    // Reading aids (ReadingAidsTest.cpp): find bar, zoom, page list, the last place
+    // remembered, the Open dialog and recent books, Qt's own texts in the book's language.
+    void findBarStepsThroughMatchesAndCountsThem_data();
+    void findBarStepsThroughMatchesAndCountsThem();
+    void zoomStepsByKeysAndMenuAndIsRememberedPerBook();
+    void pageListShowsPagesByTitleAndFilters();
+    void reopeningOffersTheLastPlaceOfTheSameContent();
+    void startedAloneOffersTheOpenDialogAndRecentBooks();
+    void qtAndEngineTextsFollowTheBookLanguage_data();
+    void qtAndEngineTextsFollowTheBookLanguage();
+    void readingAidKeysWorkWithoutTheMenuBar();
 
   private:
     // Writes a crafted book into the test folder; returns its path.
