@@ -5,7 +5,6 @@
 #include <QApplication>
 
 #include "app/QtMessages.h"
-#include "app/TerminationSignals.h"
 #include "app/TfrmHaupt.h"
 #include "html/HtmlView.h"
 #include "platform/Clock.h"
@@ -16,6 +15,7 @@
 #include "platform/Shell.h"
 #include "services/AppServices.h"
 #include "services/FileDialogs.h"
+#include "services/TerminationSignals.h"
 
 // The resources live in a static library and must be registered by hand.
 static void InitResources() {

@@ -6,11 +6,11 @@
 #include <QWebEngineView>
 #include <cstdio>
 
-#include "app/TerminationSignals.h"
 #include "reader/EntryScheme.h"
 #include "reader/ReaderApp.h"
 #include "reader/ReaderWindow.h"
 #include "reader/StartWindow.h"
+#include "services/TerminationSignals.h"
 
 int main(int argc, char** argv) {
     QStringList args;
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     quobel::TerminationSignals termination;
     QObject::connect(&termination, &quobel::TerminationSignals::received, &app, [&](int number) {
         if (!endSignal) endSignal = number;
-        if (opened.window) opened.window->EndBySignal();
+        // Every book's window, also those opened later from Open or Open recent.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* reader = qobject_cast<qbkview::ReaderWindow*>(w)) reader->EndBySignal();
         QCoreApplication::exit(quobel::SignalExitCode(number));
     });
     opened = qbkview::OpenBook(parsed, quiet);

@@ -15,7 +15,6 @@
 
 #include "GuiTestSupport.h"
 #include "GuiTests.h"
-#include "app/TerminationSignals.h"
 #include "app/TfrmErstellen.h"
 #include "build/Container.h"
 #include "html/HtmlView.h"
@@ -24,6 +23,7 @@
 #include "model/Texts.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "services/TerminationSignals.h"
 
 namespace quobel::test {
 
