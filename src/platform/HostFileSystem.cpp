@@ -277,12 +277,34 @@ std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
     return std::move(r->host);
 }
 
-std::optional<std::string> HostFileSystem::RealLocation(std::string_view path) {
-    auto host = ToHost(path);
-    if (!host) return std::nullopt;
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(host->c_str(), nullptr), &std::free);
+namespace {
+
+std::optional<std::string> RealPath(const std::string& host) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(host.c_str(), nullptr), &std::free);
     if (!real) return std::nullopt;
     return std::string(real.get());
+}
+
+}  // namespace
+
+std::optional<std::string> HostFileSystem::RealLocation(std::string_view path) {
+    auto r = Resolve(path);
+    if (!r) return std::nullopt;
+    // While the listings are trusted (a build), a name its folder's listing shows to be no
+    // link lies where its folder really lies: the folder is resolved once, not every name
+    // of every file (realpath reads each component as a link).
+    const size_t slash = r->host.find_last_of('/');
+    if (trustListings_ && r->listed && (r->type == DT_REG || r->type == DT_DIR) &&
+        slash != std::string::npos && slash > 0) {
+        const std::string folder = r->host.substr(0, slash);
+        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
+        auto known = realFolders_.find(folder);
+        if (known == realFolders_.end())
+            known = realFolders_.emplace(folder, RealPath(folder)).first;
+        if (!known->second) return std::nullopt;
+        return (*known->second == "/" ? std::string() : *known->second) + r->host.substr(slash);
+    }
+    return RealPath(r->host);
 }
 
 std::string HostFileSystem::DisplayPath(std::string_view path) {
@@ -343,9 +365,21 @@ bool InSystemTree(int fd, const std::string& host) {
             type == kDevptsMagic)
             return true;
     }
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(host.c_str(), nullptr), &std::free);
-    if (!real) return false;
-    const std::string_view r(real.get());
+    // Where the opened file really lies: one read of its descriptor's link, where /proc is
+    // there, rather than realpath, which reads every name of the path as a link.
+    std::string where;
+    char buf[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(self.c_str(), buf, sizeof buf);
+    if (n > 0 && n < static_cast<ssize_t>(sizeof buf) && buf[0] == '/') {
+        where.assign(buf, static_cast<size_t>(n));
+    } else {
+        std::unique_ptr<char, decltype(&std::free)> real(realpath(host.c_str(), nullptr),
+                                                         &std::free);
+        if (!real) return false;
+        where = real.get();
+    }
+    const std::string_view r(where);
     for (std::string_view tree : {"/proc", "/sys", "/dev"})
         if (r.substr(0, tree.size()) == tree && (r.size() == tree.size() || r[tree.size()] == '/'))
             return true;

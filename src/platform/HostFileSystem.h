@@ -47,11 +47,13 @@ class HostFileSystem : public FileSystem {
         std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
         listings_.clear();
         folderHosts_.clear();
+        realFolders_.clear();
     }
     void TrustListings(bool on) override {
         std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
         trustListings_ = on;
         folderHosts_.clear();
+        realFolders_.clear();
     }
 
     // The host path a path names, or nothing when its drive is not mapped.
@@ -98,6 +100,8 @@ class HostFileSystem : public FileSystem {
     std::unordered_map<std::string, Listing> listings_;
     // Upper-cased full folder paths whose every name was found -> their host paths.
     std::unordered_map<std::string, std::string> folderHosts_;
+    // While the listings are trusted: host folders -> where they really lie (links resolved).
+    std::unordered_map<std::string, std::optional<std::string>> realFolders_;
     std::atomic<bool> trustListings_{false};
     std::unordered_map<std::string, int>
         tempLocks_;  // temporary file -> descriptor holding its lock
