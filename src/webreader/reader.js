@@ -767,6 +767,8 @@
     }
     return step();
   }
+  // Results are shown a hundred at a time.
+  var RESULTS_AT_ONCE = 100;
   function runSearch(query) {
     var words = fold(query).split(/\s+/).filter(Boolean);
     if (!words.length) return;
@@ -790,20 +792,31 @@
       escapeHtml(text('ResultsFor') + ' "' + query + '"') + '</h3>';
     if (!hits.length) html += '<p id="qbk-noresults">' + escapeHtml(text('NoResults')) + '</p>';
     else {
-      html += '<p id="qbk-total">' + escapeHtml(countText('PagesFoundOne', 'PagesFoundMany', hits.length)) + '</p><ol>';
-      hits.slice(0, 200).forEach(function (h) {
-        var p = h.p, at = Math.max(0, p.folded.indexOf(words[0])), from = Math.max(0, at - 70);
-        var snippet = (from ? '\u2026' : '') + escapeHtml(p.text.slice(from, at)) + '<b>' +
-          escapeHtml(p.text.slice(at, at + words[0].length)) + '</b>' + escapeHtml(p.text.slice(at + words[0].length, at + 110)) + '\u2026';
-        html += '<li><a href="?' + p.n + '">' + escapeHtml(p.title) + '</a> <span class="n">(' +
-          escapeHtml(countText('HitOne', 'HitMany', h.count)) + ')</span><br><span class="s">' + snippet + '</span></li>';
-      });
-      html += '</ol>';
+      html += '<p id="qbk-total">' + escapeHtml(countText('PagesFoundOne', 'PagesFoundMany', hits.length)) +
+        '</p><ol id="qbk-hits">' + hits.slice(0, RESULTS_AT_ONCE).map(resultItem).join('') + '</ol>';
+      if (hits.length > RESULTS_AT_ONCE)
+        html += '<p><a id="qbk-more" href="#">' + escapeHtml(text('MoreResults')) + '</a></p>';
     }
     html += '</body></html>';
     var target = settings.searchTarget ? frameNamed(view.contentDocument, settings.searchTarget) : null;
     if (target) writeInto(target, html, '');
     else writeInto(view, html, '');
+    // More results adds the next hundred below those shown.
+    var doc = (target || view).contentDocument, more = doc && doc.getElementById('qbk-more'), shown = RESULTS_AT_ONCE;
+    if (more) more.addEventListener('click', function (e) {
+      e.preventDefault();
+      e.stopPropagation();
+      doc.getElementById('qbk-hits').insertAdjacentHTML('beforeend', hits.slice(shown, shown + RESULTS_AT_ONCE).map(resultItem).join(''));
+      shown += RESULTS_AT_ONCE;
+      if (shown >= hits.length) more.parentNode.removeChild(more);
+    });
+    function resultItem(h) {
+      var p = h.p, at = Math.max(0, p.folded.indexOf(words[0])), from = Math.max(0, at - 70);
+      var snippet = (from ? '\u2026' : '') + escapeHtml(p.text.slice(from, at)) + '<b>' +
+        escapeHtml(p.text.slice(at, at + words[0].length)) + '</b>' + escapeHtml(p.text.slice(at + words[0].length, at + 110)) + '\u2026';
+      return '<li><a href="?' + p.n + '">' + escapeHtml(p.title) + '</a> <span class="n">(' +
+        escapeHtml(countText('HitOne', 'HitMany', h.count)) + ')</span><br><span class="s">' + snippet + '</span></li>';
+    }
   }
 
   // ---- Start -------------------------------------------------------------------------

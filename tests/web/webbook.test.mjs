@@ -56,6 +56,14 @@ before(() => {
   write('site/refresh.htm', '<html><head><title>Refresh</title><meta http-equiv="refresh" ' +
     'content="1; URL=level2.htm"></head><body>moving on</body></html>');
   books.site = build(join(work, 'site', 'index.htm'), 'site', ['FullTextSearch=0']);
+  // 150 pages that all hold one word: more results than are shown at once.
+  let list = '<title>Many home</title>';
+  for (let i = 1; i <= 150; i++) {
+    list += `<a href=p${i}.htm>${i}</a> `;
+    write(`many/p${i}.htm`, `<title>Page ${i}</title><p>A lanternfish on page ${i}.</p>`);
+  }
+  write('many/index.htm', list);
+  books.many = build(join(work, 'many', 'index.htm'), 'many', ['FullTextSearch=0']);
   books.locked = build(join(work, 'site', 'index.htm'), 'locked', ['StartPasswordOn=1', 'StartPassword=open sesame']);
 
   // Written by another program from the format documentation, then made a web book.
@@ -157,6 +165,20 @@ for (const engine of engines) {
       await until(async () => (await b.eval(main)) === 'Level one', 'the main frame');
       await b.clickInView('#n2', 'nav');
       await until(async () => (await b.eval(main)) === 'Level two', 'the frame link');
+    });
+
+    test('search results come a hundred at a time, More results adds the rest', async () => {
+      await b.open(url(books.many));
+      await waitTitle(b, 'Many home');
+      await until(() => b.eval('qbkReader.state().index'), 'the search index');
+      await b.type('#qbk-search', 'lanternfish');
+      await b.press('Enter');
+      await until(() => b.eval(`!!${VIEW}.getElementById('qbk-more')`), 'the More results link');
+      assert.equal(await b.eval(`${VIEW}.querySelectorAll('#qbk-hits li').length`), 100);
+      assert.ok((await b.eval(`${VIEW}.getElementById('qbk-total').textContent`)).includes('150'));
+      await b.clickInView('#qbk-more');
+      await until(() => b.eval(`${VIEW}.querySelectorAll('#qbk-hits li').length === 150`), 'all 150 results');
+      assert.equal(await b.eval(`!!${VIEW}.getElementById('qbk-more')`), false);
     });
 
     test('full-text search finds a word only a deep page holds, and an accented word typed without accents', async () => {
