@@ -148,12 +148,6 @@ class Build {
     std::string ScanInOrder(const std::string& page);
     // The text that replaces a value found in a page of pageFolder, or nothing to leave it.
     std::optional<std::string> Resolve(const std::string& pageFolder, const ScannedValue& v);
-    // The same without the fragment: ResolveOnce answers from the folder's table of values
-    // resolved before (a value stands again and again in one page, with other fragments, and
-    // in the pages beside it), ResolveValue works one out.
-    std::optional<std::string> ResolveOnce(const std::string& pageFolder, const ScannedValue& v);
-    std::optional<std::string> ResolveValue(const std::string& pageFolder, const ScannedValue& v);
-    void ForgetResolved(const std::string& folder);
     // The entry position of the file at path when it is packed (listed now when it is new).
     std::optional<size_t> PackedPosition(const std::string& path, std::string_view reference);
     // path with its folder named as the crawl first reached that folder: a folder reached
@@ -195,17 +189,6 @@ class Build {
     // folder names asked so far with that first name.
     std::map<FileSystem::FolderId, std::string> folderByIdentity_;
     std::unordered_map<std::string, std::string> folderFirstName_;
-    // Values resolved in resolvedFolder_ with their replacements (without fragment); emptied
-    // when a page of another folder is scanned or the table grows past a bound.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using ResolvedTable =
-        std::unordered_map<std::string, std::optional<std::string>, TextHash, std::equal_to<>>;
-    std::string resolvedFolder_;
-    ResolvedTable resolved_[2];  // references; CONTENT values that may be text
-    size_t resolvedBytes_ = 0;   // about what the tables hold
     std::unique_ptr<EntryPacker> packer_;
     std::unique_ptr<ExistenceCache> existence_;
     std::unique_ptr<ScanRules> scanRules_;

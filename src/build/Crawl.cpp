@@ -16,12 +16,6 @@
 
 namespace quobel {
 
-namespace {
-// What the table of resolved values may hold (values and replacements) before it starts
-// again: a site's navigation is far smaller, a page of distinct values costs no more than this.
-constexpr size_t kResolvedBytes = 4u << 20;
-}  // namespace
-
 class CrawlResolver : public ValueResolver {
   public:
     CrawlResolver(Build& build, std::string folder) : build_(build), folder_(std::move(folder)) {}
@@ -48,7 +42,6 @@ void Build::CrawlProject(const std::string& startFile) {
     folderByIdentity_.clear();
     folderFirstName_.clear();
     FirstFolderName(startFile);  // the start folder keeps its own name
-    ForgetResolved("");
     pageTexts_.clear();
     pageEntry_.clear();
     submitted_ = 0;
@@ -111,8 +104,6 @@ void Build::ScanPage(size_t position) {
         if (scanned->error) std::rethrow_exception(scanned->error);
         ShowCurrentFile(page);
         scannedPage_ = page;
-        const std::string folder = ExtractFilePath(page);
-        if (folder != resolvedFolder_) ForgetResolved(folder);
         std::optional<std::string> text;
         if (scanned->mark) text = NumberEntries(*scanned, page);
         if (!text) text = ScanInOrder(page);
@@ -172,47 +163,18 @@ void Build::CheckStorableName(const std::string& key) {
                                                            {ctx_.fs.DisplayPath(LowerAscii(key))}));
 }
 
+// A value of a page scanned in the crawl's order (the rare page that cannot be scanned
+// ahead): a packed file's entry number, or the rule for the others.
 std::optional<std::string> Build::Resolve(const std::string& pageFolder, const ScannedValue& v) {
-    std::optional<std::string> replacement = ResolveOnce(pageFolder, v);
-    if (replacement) *replacement += v.fragment;
-    return replacement;
-}
-
-std::optional<std::string> Build::ResolveOnce(const std::string& pageFolder,
-                                              const ScannedValue& v) {
-    // The strict report names every place of an unfollowed reference, so it resolves each.
-    if (strict_) return ResolveValue(pageFolder, v);
-    if (resolvedBytes_ > kResolvedBytes) ForgetResolved(pageFolder);
-    // A value that may be text is resolved apart from the same value as a reference.
-    ResolvedTable& table = resolved_[MayBeText(v) ? 1 : 0];
-    if (auto known = table.find(std::string_view(v.value)); known != table.end())
-        return known->second;
-    std::optional<std::string> replacement = ResolveValue(pageFolder, v);
-    resolvedBytes_ += v.value.size() + (replacement ? replacement->size() : 0) + 64;
-    table.emplace(v.value, replacement);
-    return replacement;
-}
-
-void Build::ForgetResolved(const std::string& folder) {
-    resolved_[0].clear();
-    resolved_[1].clear();
-    resolvedBytes_ = 0;
-    resolvedFolder_ = folder;
-}
-
-std::optional<std::string> Build::ResolveValue(const std::string& pageFolder,
-                                               const ScannedValue& v) {
     const std::string path = Trim(FullPath(UrlToPath(v.value), pageFolder));
-    if (auto position = PackedPosition(path, v.value)) return "?" + std::to_string(*position + 1);
-    // A CONTENT value that names no packed file is text, not a reference: it stays exactly as
-    // it stands.
-    if (MayBeText(v)) return std::nullopt;
-    size_t colon = v.value.find(':');
-    if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+    if (auto position = PackedPosition(path, v.value))
+        return "?" + std::to_string(*position + 1) + v.fragment;
+    std::optional<std::string> replacement = UnpackedReplacement(*scanRules_, path, v);
+    if (!replacement) return std::nullopt;
     if (strict_)
         unfollowed_.push_back(ctx_.fs.DisplayPath(LowerAscii(scannedPage_)) + ": " + v.value +
                               v.fragment);
-    return RelativePath(startFolder_, path);
+    return *replacement + v.fragment;
 }
 
 std::optional<size_t> Build::PackedPosition(const std::string& asWritten,

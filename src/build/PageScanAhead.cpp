@@ -78,20 +78,16 @@ class AheadResolver : public ValueResolver {
             r += mark_;
             return r + v.fragment;
         }
-        // A CONTENT value that names no packed file is text; a value with a scheme or a
-        // wildcard is left as it stands.
-        if (MayBeText(v)) return std::nullopt;
-        size_t colon = v.value.find(':');
-        if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+        std::optional<std::string> r = UnpackedReplacement(rules_, path, v);
+        if (!r) return std::nullopt;
         if (rules_.strict) page_.unfollowed.push_back(v.value + v.fragment);
         // A mark always follows a "?", which no file name holds (FileExists takes it for a
         // wildcard), so a value holding one names no packed file; left alone, it is filled
         // in with the rest. Made relative, it would
         // stand for other characters than the entry number in a scan in order, and so would
         // a mark that a decoded escape made: that page is scanned in order.
-        std::string r = RelativePath(rules_.startFolder, path);
-        if (Holds(r)) failed_ = true;
-        return r + v.fragment;
+        if (Holds(*r)) failed_ = true;
+        return *r + v.fragment;
     }
 
     const ScanRules& rules_;
@@ -109,6 +105,16 @@ class AheadResolver : public ValueResolver {
 
 bool MayBeText(const ScannedValue& v) {
     return v.attribute == "CONTENT" && !v.refresh;
+}
+
+std::optional<std::string> UnpackedReplacement(const ScanRules& rules, const std::string& path,
+                                               const ScannedValue& v) {
+    // A CONTENT value that names no packed file is text, not a reference: it stays exactly as
+    // it stands; so does a value with a scheme or a wildcard.
+    if (MayBeText(v)) return std::nullopt;
+    size_t colon = v.value.find(':');
+    if ((colon != std::string::npos && colon >= 1) || v.value[0] == '*') return std::nullopt;
+    return RelativePath(rules.startFolder, path);
 }
 
 bool ExistenceCache::FileExists(const std::string& path) {

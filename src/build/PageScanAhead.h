@@ -72,6 +72,12 @@ struct ScannedPage {
     bool missing = false;                 // the error is that the page is gone
 };
 
+// What a value that names no packed file comes to, path being its full path: nothing to
+// leave it as it stands (text, a scheme, a wildcard), else its path relative to the start
+// folder. The same rule for a scan ahead and a scan in the crawl's order.
+std::optional<std::string> UnpackedReplacement(const ScanRules& rules, const std::string& path,
+                                               const ScannedValue& v);
+
 // Scans the page at path (a full path, upper case as listed). keepGoing is asked every few
 // hundred characters; false abandons the scan (mark 0).
 ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
