@@ -1,17 +1,15 @@
-// The build driver: overwrite question, build tag, type list, reader copy, output file,
-// header, crawl; and the one way a build ends early, AbortBuild.
+// The build driver: the steps of a build in order, and the one place where a build ends.
 #include "build/Build.h"
 
-#include <algorithm>
-#include <typeinfo>
-
 #include "build/Container.h"
+#include "build/ContainerWriter.h"
+#include "build/EntryPipeline.h"
+#include "build/OutputFile.h"
 #include "build/TypeList.h"
 #include "model/PresentationOptions.h"
 #include "model/Texts.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
-#include "platform/FileSystem.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -19,16 +17,16 @@
 namespace quobel {
 
 Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
-    : settings_(settings), ctx_(context), host_(host) {}
+    : settings_(settings),
+      ctx_(context),
+      host_(host),
+      outcome_(host, context.reporter),
+      services_{context.fs, context.texts, host, outcome_} {}
 
 Build::~Build() {
-    scanAhead_.reset();
-    packer_.reset();
-    DiscardOutput();
-}
-
-std::string OutputSizeText(uint64_t bytes) {
-    return std::to_string(bytes / 1024) + " KB";
+    pipeline_.reset();
+    crawl_.reset();
+    if (out_) out_->Discard();
 }
 
 std::string Build::MakeBuildTag(Random& random) {
@@ -37,20 +35,9 @@ std::string Build::MakeBuildTag(Random& random) {
     return tag;
 }
 
-bool Build::Terminating() {
-    return host_.Terminating() || ctx_.reporter.TerminateRequested();
-}
-
-void Build::Poll() {
-    host_.Pump();
-    if (Terminating() || cancelRequested_) throw Stop{};
-}
-
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
     host_.ShowOutputFile(ctx_.fs.DisplayPath(LowerAscii(outputPath_)));
-    lists_.Clear();
-    unfollowed_.clear();
     ctx_.fs.ClearCache();
     // The build answers its look-ups from folder listings made once; the file system goes
     // back to asking the host when the build ends, however it ends.
@@ -61,69 +48,27 @@ BuildResult Build::BuildOutput() {
     } trusted(ctx_.fs);
     out_ = std::make_unique<OutputFile>(ctx_.fs, outputPath_);
 
-    if (!CheckOutputIsNoInput()) {
-        AbortBuild();
-        return BuildResult::Failed;
-    }
-    if (!settings_.BatchBuild && out_->Existed()) {
-        std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion),
-                                          {ctx_.fs.DisplayPath(Trim(settings_.OutputFile))});
-        if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            host_.CloseWindow();
-            return BuildResult::Declined;
+    if (CheckOutputIsNoInput() && AskToOverwrite()) {
+        if (ctx_.sourceDateEpoch) {
+            SeededRandom fixed(static_cast<uint64_t>(*ctx_.sourceDateEpoch));
+            settings_.BuildTag = MakeBuildTag(fixed);
+        } else {
+            settings_.BuildTag = MakeBuildTag(ctx_.random);
+        }
+        ShowOutputSize();
+        const OutputKind kind = OutputKindOf(settings_.OutputType.str());
+        container_ = std::make_unique<ContainerWriter>(*out_);
+        if ((kind != OutputKind::Exe || CopyReader()) &&
+            outcome_.Run(kPointBuildOutput, [&] { out_->Open(); }) &&
+            outcome_.Run(kPointWriteHeader, [&] { container_->WriteHeader(settings_); })) {
+            ShowOutputSize();
+            if (outcome_.Going()) {
+                host_.SetBusy(true);
+                RunCrawl();
+            }
         }
     }
-    if (ctx_.sourceDateEpoch) {
-        SeededRandom fixed(static_cast<uint64_t>(*ctx_.sourceDateEpoch));
-        settings_.BuildTag = MakeBuildTag(fixed);
-    } else {
-        settings_.BuildTag = MakeBuildTag(ctx_.random);
-    }
-    typeList_ = BuildTypeList(settings_.FileTypes);
-    host_.ShowOutputSize(OutputSizeText(0));
-
-    try {
-        Guarded(kPointBuildOutput, [&] {
-            if (OutputKindOf(settings_.OutputType.str()) == OutputKind::Exe) CopyReader();
-            OpenOutput();
-            WriteHeader();
-            Poll();
-            host_.SetBusy(true);
-            CrawlProject(UpperAscii(FullPath(Trim(settings_.StartFile))));
-        });
-    } catch (const Stop&) {
-    }
-    host_.SetBusy(false);
-    scanAhead_.reset();  // workers still busy stop at their next check
-    packer_.reset();
-    typeList_.clear();
-    missing_.clear();
-    pageTexts_.clear();
-
-    if (Terminating()) {
-        DiscardOutput();
-        return BuildResult::Failed;
-    }
-    if (cancelRequested_) {
-        AbortBuild();
-        return BuildResult::Cancelled;
-    }
-    if (buildAborted_) return BuildResult::Failed;
-    if (!unfollowed_.empty()) {
-        std::string text = ctx_.texts.Text(TextId::UnpackableReferences);
-        for (const std::string& line : unfollowed_) text += "\n" + line;
-        ctx_.messages.Show("Quobel", text, MessageIcon::Warning, MessageButtons::Ok);
-        AbortBuild();
-        return BuildResult::Failed;
-    }
-    try {
-        Guarded(kPointBuildOutput, [&] { CommitOutput(); });
-    } catch (const Stop&) {
-        return BuildResult::Failed;
-    }
-    host_.ShowFinished(UpperAscii(ctx_.texts.Text(TextId::Finished)) + " !!!");
-    return BuildResult::Finished;
+    return Conclude();
 }
 
 // Writing the output over the project file, the start page, the brand mark or a page of the
@@ -140,11 +85,21 @@ bool Build::CheckOutputIsNoInput() {
     // itself as its output.
     const bool project = clashes(settings_.ProjectFileName);
     if (!project && !clashes(settings_.StartFile) && !clashes(settings_.BrandMarkFile)) return true;
-    ctx_.messages.Show("Quobel",
-                       FormatText(ctx_.texts.Text(project ? TextId::OutputIsOwnProject
-                                                          : TextId::OutputIsProjectFile),
-                                  {ctx_.fs.DisplayPath(outputPath_)}),
-                       MessageIcon::Warning, MessageButtons::Ok);
+    outcome_.Record(BuildEnd::Refused, 0,
+                    FormatText(ctx_.texts.Text(project ? TextId::OutputIsOwnProject
+                                                       : TextId::OutputIsProjectFile),
+                               {ctx_.fs.DisplayPath(outputPath_)}));
+    return false;
+}
+
+bool Build::AskToOverwrite() {
+    if (settings_.BatchBuild || !out_->Existed()) return true;
+    std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion),
+                                      {ctx_.fs.DisplayPath(Trim(settings_.OutputFile))});
+    if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) ==
+        MessageAnswer::Yes)
+        return true;
+    outcome_.Record(BuildEnd::Declined);
     return false;
 }
 
@@ -155,99 +110,165 @@ void ReportReaderMissing(Messages& messages, const Texts& texts, std::optional<T
     messages.Show(texts.Text(TextId::ReaderNotFound), text, MessageIcon::Error, MessageButtons::Ok);
 }
 
-void Build::CopyReader() {
+bool Build::CopyReader() {
     std::string reader = ctx_.programFolder + ctx_.readerProgram;
     if (!ctx_.fs.FileExists(reader)) {
-        ReportReaderMissing(ctx_.messages, ctx_.texts, std::nullopt, ctx_.readerProgram);
-        AbortBuild();
-        throw Stop{};
+        outcome_.Record(BuildEnd::ReaderMissing);
+        return false;
     }
-    // Each cause is named: a reader that cannot be read is not the output's fault, and a
-    // full disk is not a denied access.
+    // A reader that cannot be read is not the output's fault: it is named as the cause.
     try {
         out_->StartWithCopyOf(reader);
-        return;
     } catch (const ReadError& e) {
-        ctx_.reporter.ReportOutputFileError(
-            1, FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {ctx_.readerProgram}) +
-                   "\r\n" + e.what());
-    } catch (const IoError& e) {
-        ctx_.reporter.ReportOutputFileError(e.code(), e.what());
-    } catch (const CreateFileError& e) {
-        ctx_.reporter.ReportOutputFileError(1, e.what());
+        outcome_.Record(
+            BuildEnd::OutputError, 1,
+            FormatText(ctx_.texts.Text(TextId::ReaderUnreadable), {ctx_.readerProgram}) + "\r\n" +
+                e.what());
+    } catch (...) {
+        outcome_.RecordFailure(std::current_exception(), kPointBuildOutput);
     }
-    AbortBuild();
-    throw Stop{};
+    return !outcome_.Ended();
 }
 
-void Build::OpenOutput() {
-    out_->Open();
-}
+// The crawl hands each page to the pipeline once it is numbered; the entries due before a
+// page that fails come first, so a failure among them is the one the build meets first.
+bool Build::RunCrawl() {
+    const std::string startFile = UpperAscii(FullPath(Trim(settings_.StartFile)));
+    crawl_ = std::make_unique<Crawl>(services_, *out_, ctx_.programFolder,
+                                     BuildTypeList(settings_.FileTypes), strict_, ctx_.workers);
+    pipeline_ = std::make_unique<EntryPipeline>(services_, crawl_->Lists(), *container_,
+                                                ctx_.workers, ctx_.sourceDateEpoch);
+    const std::string brand = Trim(settings_.BrandMarkFile);
+    const bool hasBrand = !brand.empty() && ctx_.fs.FileExists(brand);
+    if (!outcome_.Run(kPointBuildOutput,
+                      [&] { crawl_->Begin(hasBrand ? FullPath(brand) : "", startFile); }))
+        return false;
+    if (!hasBrand) pipeline_->SetText(0, "");  // entry 1 is then an empty member
+    if (!pipeline_->StoreThrough(0)) return false;
 
-void Build::Append(std::string_view bytes) {
-    out_->Append(bytes);
-}
-
-void Build::CommitOutput() {
-    out_->Close();
-    if (OutputKindOf(settings_.OutputType.str()) == OutputKind::WebBook) {
-        out_->MakeWebBook();
-        ShowOutputSize();
+    size_t lastScanned = 0;
+    while (crawl_->WorkLeft()) {
+        std::optional<Crawl::Page> page = crawl_->ScanNext();
+        if (!page) return false;
+        if (page->failure) {
+            pipeline_->StoreThrough(lastScanned);
+            outcome_.RecordFailure(page->failure, kPointScanPage);
+            return false;
+        }
+        lastScanned = page->position;
+        if (!pipeline_->Deliver(page->position, std::move(page->text)) || !pipeline_->AppendReady())
+            return false;
     }
-    finalSize_ = out_->Size();
-    out_->Commit();
+    crawl_->Finish();
+    if (!pipeline_->StoreThrough(crawl_->Lists().Size() - 1)) return false;
+    ShowOutputSize();
+    if (!outcome_.Run(kPointWriteFileTable,
+                      [&] { container_->WriteFileTable(crawl_->Lists().Files()); }))
+        return false;
+    crawl_->Lists().AddEndRow();
+    ShowOutputSize();
+    return true;
 }
 
-void Build::DiscardOutput() {
-    if (out_) out_->Discard();
+bool Build::CommitOutput() {
+    return outcome_.Run(kPointBuildOutput, [&] {
+        out_->Close();
+        if (OutputKindOf(settings_.OutputType.str()) == OutputKind::WebBook) {
+            out_->MakeWebBook();
+            ShowOutputSize();
+        }
+        finalSize_ = out_->Size();
+        out_->Commit();
+    });
 }
 
-void Build::AbortBuild() {
-    if (buildAborted_) return;
-    buildAborted_ = true;
-    DiscardOutput();
+BuildResult Build::Conclude() {
+    host_.SetBusy(false);
+    // The workers stop before anything is shown: nothing runs on after the build's end.
+    pipeline_.reset();
+    if (crawl_) crawl_->Finish();
+    container_.reset();
+    outcome_.Check();
+    if (!outcome_.Ended() && crawl_ && !crawl_->Unfollowed().empty()) {
+        std::string text = ctx_.texts.Text(TextId::UnpackableReferences);
+        for (const std::string& line : crawl_->Unfollowed()) text += "\n" + line;
+        outcome_.Record(BuildEnd::Unfollowed, 0, text);
+    }
+    if (!outcome_.Ended() && CommitOutput()) {
+        host_.ShowFinished(UpperAscii(ctx_.texts.Text(TextId::Finished)) + " !!!");
+        return BuildResult::Finished;
+    }
+    const BuildStop& stop = outcome_.Stop();
+    switch (stop.kind) {
+        case BuildEnd::Running:
+            break;
+        case BuildEnd::Declined:
+            host_.CloseWindow();
+            return BuildResult::Declined;
+        case BuildEnd::Cancelled:
+            Abort();
+            return BuildResult::Cancelled;
+        case BuildEnd::Quitting:
+            // The program is ending: the window goes with it.
+            out_->Discard();
+            return BuildResult::Failed;
+        case BuildEnd::Refused:
+        case BuildEnd::Unfollowed:
+            ctx_.messages.Show("Quobel", stop.message, MessageIcon::Warning, MessageButtons::Ok);
+            break;
+        case BuildEnd::ReaderMissing:
+            ReportReaderMissing(ctx_.messages, ctx_.texts, std::nullopt, ctx_.readerProgram);
+            break;
+        case BuildEnd::OutputError:
+            ctx_.reporter.ReportOutputFileError(stop.code, stop.message);
+            break;
+        case BuildEnd::Fatal:
+            ctx_.reporter.ReportFatalError(stop.message, stop.point);
+            break;
+    }
+    Abort();
+    return BuildResult::Failed;
+}
+
+void Build::Abort() {
+    if (aborted_) return;
+    aborted_ = true;
+    out_->Discard();
     if (!settings_.BatchBuild) host_.CloseWindow();
 }
 
-void Build::Guarded(int point, const std::function<void()>& body) {
-    try {
-        body();
-        return;
-    } catch (const Stop&) {
-        throw;
-    } catch (const IoError& e) {
-        host_.SetBusy(false);
-        ctx_.reporter.ReportOutputFileError(e.code(), e.what());
-    } catch (const CreateFileError& e) {
-        host_.SetBusy(false);
-        ctx_.reporter.ReportOutputFileError(1, e.what());
-    } catch (const std::exception& e) {
-        host_.SetBusy(false);
-        ctx_.reporter.ReportFatalError(e.what(), typeid(e).name(), point);
-    }
-    // The first failure ends the build: nothing runs after it that could fail and report
-    // again.
-    AbortBuild();
-    throw Stop{};
+const std::vector<std::string>& Build::FileList() const {
+    static const std::vector<std::string> kNone;
+    return crawl_ ? crawl_->Lists().Files() : kNone;
 }
 
 std::vector<std::string> Build::FileListLines() const {
     std::vector<std::string> lines;
-    size_t first = 1;  // the start page; the brand-mark slot is not listed
+    const std::vector<std::string>& files = FileList();
     size_t n = 0;
-    const auto& files = lists_.Files();
-    for (size_t i = first; i < files.size(); ++i) {
-        if (i + 1 == files.size() && files[i] == "STOP") break;
+    // From the start page on; the brand-mark slot is not listed.
+    for (size_t i = 1; i < files.size(); ++i) {
+        if (i + 1 == files.size() && files[i] == kEndRowName) break;
         lines.push_back(std::to_string(++n) + "\t" + ctx_.fs.DisplayPath(LowerAscii(files[i])));
     }
     return lines;
+}
+
+const std::vector<std::string>& Build::UnfollowedReferences() const {
+    static const std::vector<std::string> kNone;
+    return crawl_ ? crawl_->Unfollowed() : kNone;
+}
+
+const std::vector<OutsideFile>& Build::OutsideFiles() const {
+    static const std::vector<OutsideFile> kNone;
+    return crawl_ ? crawl_->Outside() : kNone;
 }
 
 std::vector<std::string> Build::OutsideFileLines(
     const std::function<std::string(const std::string&)>& printable) const {
     auto shown = [&](const std::string& path) { return printable ? printable(path) : path; };
     std::vector<std::string> lines;
-    for (const OutsideFile& f : outside_)
+    for (const OutsideFile& f : OutsideFiles())
         lines.push_back(f.linkTarget.empty() ? shown(f.path)
                                              : FormatText(ctx_.texts.Text(TextId::LinkLeadsTo),
                                                           {shown(f.path), shown(f.linkTarget)}));
@@ -255,11 +276,7 @@ std::vector<std::string> Build::OutsideFileLines(
 }
 
 void Build::ShowOutputSize() {
-    host_.ShowOutputSize(OutputSizeText(out_->Size()));
-}
-
-void Build::ShowCurrentFile(const std::string& path) {
-    host_.ShowCurrentFile(ctx_.fs.DisplayPath(LowerAscii(path)));
+    services_.ShowSize(out_->Size());
 }
 
 }  // namespace quobel

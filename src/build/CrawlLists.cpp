@@ -1,7 +1,5 @@
-// The crawl's lists and the file table made from them.
+// The crawl's lists.
 #include "build/CrawlLists.h"
-
-#include <stdexcept>
 
 #include "build/Container.h"
 
@@ -15,8 +13,6 @@ void CrawlLists::Clear() {
     index_.clear();
     work_.clear();
     workFront_ = 0;
-    offsets_.clear();
-    checksums_.clear();
 }
 
 size_t CrawlLists::Add(const std::string& key, bool page) {
@@ -34,20 +30,9 @@ std::optional<size_t> CrawlLists::Find(const std::string& key) const {
     return *it;
 }
 
-void CrawlLists::Stored(uint64_t offset, std::string checksum) {
-    if (offsets_.size() >= files_.size()) throw std::logic_error("More entries stored than listed");
-    offsets_.push_back(offset);
-    checksums_.push_back(std::move(checksum));
-}
-
-std::string CrawlLists::FinishTable(uint64_t endOffset) {
-    if (offsets_.size() != files_.size())
-        throw std::logic_error("An entry of the file list was not stored");
+void CrawlLists::AddEndRow() {
     files_.emplace_back(kEndRowName);
     page_.push_back(false);
-    offsets_.push_back(endOffset);
-    checksums_.emplace_back(kEndRowChecksum);
-    return ComposeTableText(files_, offsets_, checksums_);
 }
 
 }  // namespace quobel

@@ -1,9 +1,8 @@
 // The lists one crawl keeps: the file list in entry order (one upper-cased full path per
-// entry, a key found again at its first position), the pages still to be scanned in the
-// order they were found, and each stored entry's offset and checksum for the file table.
+// entry, a key found again at its first position) and the pages still to be scanned in the
+// order they were found.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +35,8 @@ class CrawlLists {
     size_t PendingPages() const { return work_.size() - workFront_; }
     size_t PendingPage(size_t k) const { return work_[workFront_ + k]; }
 
-    // Records the next entry in order as stored at offset with its checksum.
-    void Stored(uint64_t offset, std::string checksum);
-    // How many entries are stored; the next one to store is at this position.
-    size_t StoredCount() const { return offsets_.size(); }
-
-    // Completes the lists with the end row ("STOP", the end offset, "00000000") and returns
-    // the plain file-table text. Throws std::logic_error when an entry was not stored.
-    std::string FinishTable(uint64_t endOffset);
+    // Ends the file list with the file table's end row ("STOP"), once the table is written.
+    void AddEndRow();
 
   private:
     std::vector<std::string> files_;
@@ -68,8 +61,6 @@ class CrawlLists {
     std::unordered_set<size_t, KeyHash, KeyEqual> index_;
     std::vector<size_t> work_;
     size_t workFront_ = 0;
-    std::vector<uint64_t> offsets_;
-    std::vector<std::string> checksums_;
 };
 
 }  // namespace quobel

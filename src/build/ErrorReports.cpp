@@ -44,8 +44,7 @@ void ErrorReporter::ReportOutputFileError(int code, const std::string& message) 
                    MessageButtons::Ok);
 }
 
-void ErrorReporter::ReportFatalError(const std::string& message, const std::string& /*className*/,
-                                     int point) {
+void ErrorReporter::ReportFatalError(const std::string& message, int point) {
     if (terminateRequested_) return;
     messages_.Show(caption_, ComposeFatalError(texts_, message, point), MessageIcon::Error,
                    MessageButtons::Ok);

@@ -36,7 +36,7 @@ class ErrorReporter {
 
     void ReportOutputFileError(int code, const std::string& message);
     // Shows the fatal report once and asks the program to end.
-    void ReportFatalError(const std::string& message, const std::string& className, int point);
+    void ReportFatalError(const std::string& message, int point);
     bool TerminateRequested() const { return terminateRequested_; }
     // Called when a fatal report asks the program to end.
     std::function<void()> onTerminate;

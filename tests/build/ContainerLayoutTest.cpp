@@ -1,5 +1,9 @@
 // The container a build writes, read back byte by byte.
+#include <stdexcept>
+
 #include "build/BuildFixture.h"
+#include "build/ContainerWriter.h"
+#include "build/OutputFile.h"
 #include "model/Cipher.h"
 
 namespace quobel::test {
@@ -120,6 +124,38 @@ TEST_F(ContainerLayoutTest, FileListWindowStartsWithTheStartPage) {
     EXPECT_EQ(build->FileListLines(),
               (std::vector<std::string>{"1\tc:\\web\\index.htm", "2\tc:\\web\\b.htm",
                                         "3\tc:\\web\\p.gif"}));
+}
+
+// The writer on its own: each entry's offset is where it begins, the table follows the last
+// entry with its end row, and the header's two fields point at the table and the end.
+TEST(ContainerWriterTest, EntriesThenTableWithEndRow) {
+    MemoryFileSystem fs;
+    fs.AddFolder("C:\\OUT");
+    ProjectSettings settings;
+    ResetToNewProject(settings, "C:\\PROGRAM\\", kEnglish);
+    settings.BuildTag = "ABCD";
+    OutputFile out(fs, "C:\\OUT\\T.QBK");
+    out.Open();
+    ContainerWriter writer(out);
+    writer.WriteHeader(settings);
+    writer.AppendEntry("first", "00000001");
+    writer.AppendEntry("second", "0000000A");
+    const std::vector<std::string> files = {"", "C:\\WEB\\INDEX.HTM", "C:\\WEB\\P.GIF"};
+    EXPECT_THROW(writer.WriteFileTable(files), std::logic_error) << "an entry was not stored";
+    writer.AppendEntry("third", "0000000B");
+    writer.WriteFileTable(files);
+    out.Close();
+    out.Commit();
+
+    const std::string bytes = fs.ReadFile("C:\\OUT\\T.QBK");
+    const uint64_t table = kHeaderSize + 5 + 6 + 5;
+    EXPECT_EQ(bytes.substr(kHeaderSize, 16), "firstsecondthird");
+    EXPECT_EQ(bytes.substr(7, 10), ZeroPad(table, 10));
+    EXPECT_EQ(bytes.substr(17, 10), ZeroPad(bytes.size(), 10));
+    const std::string scrambled = bytes.substr(table, bytes.size() - table - kChecksumWidth);
+    EXPECT_EQ(bytes.substr(bytes.size() - kChecksumWidth), ChecksumText(scrambled));
+    EXPECT_EQ(UnscrambleText(scrambled),
+              "402||00000001|407|INDEX.HTM|0000000A|413|P.GIF|0000000B|418|STOP|00000000|");
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// The crawl's lists on their own: first positions, the work list and the file table.
+// The crawl's lists on their own: first positions, the work list and the end row.
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include "build/CrawlLists.h"
 
 namespace quobel {
 namespace {
 
-TEST(CrawlListsTest, PositionsWorkListAndTable) {
+TEST(CrawlListsTest, PositionsWorkListAndEndRow) {
     CrawlLists l;
     EXPECT_EQ(l.Add(""), 0u);
     EXPECT_EQ(l.Add("C:\\WEB\\INDEX.HTM", true), 1u);
@@ -25,17 +23,9 @@ TEST(CrawlListsTest, PositionsWorkListAndTable) {
     EXPECT_EQ(l.TakePage(), 3u);
     EXPECT_FALSE(l.WorkLeft());
 
-    // The table needs every entry stored.
-    l.Stored(402, "00000001");
-    l.Stored(500, "0000000A");
-    l.Stored(600, "0000000B");
-    EXPECT_THROW(l.FinishTable(700), std::logic_error);
-    l.Stored(700, "0000000C");
-    EXPECT_THROW(l.Stored(800, "0000000D"), std::logic_error) << "more entries than listed";
-    EXPECT_EQ(l.FinishTable(800),
-              "402||00000001|500|INDEX.HTM|0000000A|600|P.GIF|0000000B|700|B.HTM|0000000C|800|STOP|"
-              "00000000|");
+    l.AddEndRow();
     EXPECT_EQ(l.Files().back(), "STOP");
+    EXPECT_FALSE(l.IsPage(l.Size() - 1));
 
     l.Clear();
     EXPECT_EQ(l.Size(), 0u);
