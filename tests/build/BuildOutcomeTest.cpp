@@ -2,9 +2,11 @@
 // a broken output or a lost earlier one.
 #include <algorithm>
 #include <functional>
-#include "model/Texts.h"
+#include <stdexcept>
 
 #include "build/BuildFixture.h"
+#include "build/BuildOutcome.h"
+#include "model/Texts.h"
 #include "platform/Errors.h"
 
 namespace quobel::test {
@@ -266,6 +268,51 @@ INSTANTIATE_TEST_SUITE_P(Threads, BuildOutcomeTest, ::testing::Values(0u, 2u),
                          [](const auto& info) {
                              return info.param == 0 ? "OneThread" : "TwoWorkers";
                          });
+
+// The record on its own: a failure is kept by its kind, and the first one stays whatever
+// follows; a quit seen together with a cancel is a quit.
+TEST(BuildOutcomeRecordTest, TheFirstEndIsKeptByItsKind) {
+    auto thrown = [](auto e) { return std::make_exception_ptr(e); };
+    const struct {
+        const char* what;
+        std::exception_ptr failure;
+        BuildEnd kind;
+        int code;
+        int point;
+    } cases[] = {
+        {"write failure", thrown(IoError(kDiskFull, "full")), BuildEnd::OutputError, kDiskFull, 0},
+        {"create failure", thrown(CreateFileError("no")), BuildEnd::OutputError, 1, 0},
+        {"anything else", thrown(std::runtime_error("odd")), BuildEnd::Fatal, 0, kPointScanPage},
+    };
+    for (const auto& c : cases) {
+        RecordingHost host;
+        ScriptedMessages messages;
+        Texts texts;
+        ErrorReporter reporter{messages, texts, "quobel"};
+        BuildOutcome outcome(host, reporter);
+        EXPECT_TRUE(outcome.Going()) << c.what;
+        EXPECT_FALSE(outcome.Run(kPointScanPage, [&] { std::rethrow_exception(c.failure); }))
+            << c.what;
+        outcome.RecordFailure(thrown(IoError(kInUse, "later")), kPointWriteFileTable);
+        outcome.RequestCancel();
+        EXPECT_FALSE(outcome.Going()) << c.what;
+        EXPECT_EQ(outcome.Stop().kind, c.kind) << c.what;
+        EXPECT_EQ(outcome.Stop().code, c.code) << c.what;
+        EXPECT_EQ(outcome.Stop().point, c.point) << c.what;
+        EXPECT_NE(outcome.Stop().message, "later") << c.what;
+    }
+
+    RecordingHost host;
+    ScriptedMessages messages;
+    Texts texts;
+    ErrorReporter reporter{messages, texts, "quobel"};
+    BuildOutcome outcome(host, reporter);
+    outcome.RequestCancel();
+    host.terminating = true;
+    EXPECT_FALSE(outcome.Check());
+    EXPECT_EQ(outcome.Stop().kind, BuildEnd::Quitting);
+    EXPECT_EQ(host.pumps, 0) << "Check lets nothing run";
+}
 
 }  // namespace
 }  // namespace quobel::test
