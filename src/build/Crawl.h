@@ -49,8 +49,8 @@ class Crawl {
     bool WorkLeft() const { return lists_.WorkLeft(); }
     struct Page {
         size_t position = 0;
-        std::string text;             // with every packed file's reference numbered
-        std::exception_ptr failure;   // the page could not be read, or a file it names not listed
+        std::string text;            // with every packed file's reference numbered
+        std::exception_ptr failure;  // the page could not be read, or a file it names not listed
     };
     // Scans the next page of the work list, starting scans of the pages after it while
     // there is room; nothing when the build ended while it waited.

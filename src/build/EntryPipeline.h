@@ -55,8 +55,8 @@ class EntryPipeline {
     const CrawlLists& lists_;
     ContainerWriter& container_;
     std::unique_ptr<EntryPacker> packer_;
-    size_t submitted_ = 0;                               // entries before it are submitted
-    std::unordered_map<size_t, std::string> texts_;      // texts not yet submitted
+    size_t submitted_ = 0;                           // entries before it are submitted
+    std::unordered_map<size_t, std::string> texts_;  // texts not yet submitted
     std::vector<bool> isText_;  // per submitted entry: a text (else a file from disk)
 };
 
