@@ -130,8 +130,9 @@ bool Build::CopyReader() {
     return !outcome_.Ended();
 }
 
-// The crawl hands each page to the pipeline once it is numbered; the entries due before a
-// page that fails come first, so a failure among them is the one the build meets first.
+// The crawl hands each page to the pipeline once it is numbered. When a page fails, every
+// entry before it is stored first: of two failures the build reports the one first in
+// file-list order, whatever the threads did.
 bool Build::RunCrawl() {
     const std::string startFile = UpperAscii(FullPath(Trim(settings_.StartFile)));
     crawl_ = std::make_unique<Crawl>(services_, *out_, ctx_.programFolder,
@@ -146,16 +147,14 @@ bool Build::RunCrawl() {
     if (!hasBrand) pipeline_->SetText(0, "");  // entry 1 is then an empty member
     if (!pipeline_->StoreThrough(0)) return false;
 
-    size_t lastScanned = 0;
     while (crawl_->WorkLeft()) {
         std::optional<Crawl::Page> page = crawl_->ScanNext();
         if (!page) return false;
         if (page->failure) {
-            pipeline_->StoreThrough(lastScanned);
+            pipeline_->StoreThrough(page->position - 1);
             outcome_.RecordFailure(page->failure, kPointScanPage);
             return false;
         }
-        lastScanned = page->position;
         if (!pipeline_->Deliver(page->position, std::move(page->text)) || !pipeline_->AppendReady())
             return false;
     }
@@ -188,7 +187,6 @@ BuildResult Build::Conclude() {
     pipeline_.reset();
     if (crawl_) crawl_->Finish();
     container_.reset();
-    outcome_.Check();
     if (!outcome_.Ended() && crawl_ && !crawl_->Unfollowed().empty()) {
         std::string text = ctx_.texts.Text(TextId::UnpackableReferences);
         for (const std::string& line : crawl_->Unfollowed()) text += "\n" + line;

@@ -38,8 +38,6 @@ class BuildOutcome {
     // Lets the user interface run, then says whether the build goes on; a cancel or quit seen
     // here is recorded.
     bool Going();
-    // The same without letting the user interface run.
-    bool Check();
     bool Ended() const { return stop_.kind != BuildEnd::Running; }
     void RequestCancel() { cancelRequested_ = true; }
     bool CancelRequested() const { return cancelRequested_; }
@@ -56,6 +54,9 @@ class BuildOutcome {
     const BuildStop& Stop() const { return stop_; }
 
   private:
+    // Going without letting the user interface run.
+    bool Check();
+
     BuildHost& host_;
     ErrorReporter& reporter_;
     bool cancelRequested_ = false;

@@ -44,7 +44,6 @@ Crawl::~Crawl() = default;
 
 void Crawl::Finish() {
     scanAhead_.reset();
-    missing_ = {};
     folderFirstName_ = {};
     folderByIdentity_ = {};
     existence_.Clear();
@@ -161,16 +160,13 @@ std::optional<size_t> Crawl::PackedPosition(const std::string& asWritten,
                                             std::string_view reference) {
     const std::string ext = ReferenceExtension(reference);
     if (!InTypeList(typeList_, ext)) return std::nullopt;
-    // A file is asked of the file system once: a listed file exists, a missing one is
-    // remembered, so that a build costs a look-up per distinct file, not per reference.
+    // A file is asked of the file system once: a listed file exists, and the existence
+    // cache remembers a missing one, so that a build costs a look-up per distinct file, not
+    // per reference.
     const std::string path = FirstFolderName(asWritten);
-    std::string key = UpperAscii(path);
+    const std::string key = UpperAscii(path);
     if (auto n = lists_.Find(key)) return n;
-    if (missing_.count(key)) return std::nullopt;
-    if (!existence_.FileExists(path)) {
-        missing_.insert(std::move(key));
-        return std::nullopt;
-    }
+    if (!existence_.FileExists(path)) return std::nullopt;
     if (output_.IsTarget(path, key))
         throw IoError(kOtherErrorBase, FormatText(s_.texts.Text(TextId::OutputIsProjectFile),
                                                   {s_.fs.DisplayPath(output_.Target())}));

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "build/CrawlLists.h"
@@ -95,8 +94,6 @@ class Crawl {
     std::optional<std::string> startFolderReal_;  // where it really lies, links resolved
     std::vector<OutsideFile> outside_;
     std::vector<std::string> unfollowed_;
-    // Upper-cased full paths of referenced files found missing, so that each is asked once.
-    std::unordered_set<std::string> missing_;
     // Folders by identity with the first name each was reached under, and the upper-cased
     // folder names asked so far with that first name.
     std::map<FileSystem::FolderId, std::string> folderByIdentity_;

@@ -197,6 +197,20 @@ TEST_P(BuildOutcomeTest, AnUnreadableFileIsAFatalFailureOfItsStep) {
     ExpectEarlierOutputIntact();
 }
 
+// Of two failures the one first in file-list order is reported, with any number of threads:
+// p3.gif (listed by index.htm) comes before c.htm (listed by b.htm), though the page's
+// scan may fail first on a worker.
+TEST_P(BuildOutcomeTest, TheFailureFirstInFileOrderIsReported) {
+    fs.SetUnreadable("C:\\Web\\p3.gif");
+    fs.SetUnreadable("C:\\Web\\c.htm");
+    EXPECT_EQ(RunBuild(), BuildResult::Failed);
+    ASSERT_EQ(messages.calls.size(), 1u);
+    EXPECT_NE(messages.calls[0].text.find("Point: 5\n"), std::string::npos)
+        << messages.calls[0].text;
+    EXPECT_NE(messages.calls[0].text.find("P3.GIF"), std::string::npos) << messages.calls[0].text;
+    ExpectEarlierOutputIntact();
+}
+
 TEST_P(BuildOutcomeTest, RefusesToWriteOverTheProjectsOwnFiles) {
     // The project file itself is one of them, though no page refers to it.
     fs.AddFile("C:\\Web\\book.qbp", "the project");
@@ -309,9 +323,8 @@ TEST(BuildOutcomeRecordTest, TheFirstEndIsKeptByItsKind) {
     BuildOutcome outcome(host, reporter);
     outcome.RequestCancel();
     host.terminating = true;
-    EXPECT_FALSE(outcome.Check());
+    EXPECT_FALSE(outcome.Going());
     EXPECT_EQ(outcome.Stop().kind, BuildEnd::Quitting);
-    EXPECT_EQ(host.pumps, 0) << "Check lets nothing run";
 }
 
 }  // namespace
