@@ -51,14 +51,6 @@ BuildResult Build::BuildOutput() {
     host_.ShowOutputFile(ctx_.fs.DisplayPath(LowerAscii(outputPath_)));
     lists_.Clear();
     unfollowed_.clear();
-    ctx_.fs.ClearCache();
-    // The build answers its look-ups from folder listings made once; the file system goes
-    // back to asking the host when the build ends, however it ends.
-    struct TrustedListings {
-        FileSystem& fs;
-        explicit TrustedListings(FileSystem& f) : fs(f) { fs.TrustListings(true); }
-        ~TrustedListings() { fs.TrustListings(false); }
-    } trusted(ctx_.fs);
     out_ = std::make_unique<OutputFile>(ctx_.fs, outputPath_);
 
     if (!CheckOutputIsNoInput()) {
