@@ -227,8 +227,7 @@ void CachingFileSystem::NoteWritten(const Found& target) {
             auto it = listings_.find(target.folder);
             if (it == listings_.end()) return;
             // A name already there keeps its kind: writing to a link leaves the link.
-            const Kind kind =
-                target.state == Found::State::Listed ? target.kind : Kind::File;
+            const Kind kind = target.state == Found::State::Listed ? target.kind : Kind::File;
             if (it->second.Add(target.name, kind)) {
                 folders_.clear();
                 realFolders_.clear();

@@ -81,8 +81,9 @@ class CachingFileSystem : public FileSystem {
     // A folder path resolved from the drive's root.
     struct Folder {
         enum class State { Missing, Found, Unlisted } state = State::Missing;
-        std::string spelt;   // Found: the path as the file system spells it
-        bool unique = true;  // every name on the way has one spelling: so has every path of its form
+        std::string spelt;  // Found: the path as the file system spells it
+        // Every name on the way has one spelling, so every spelling of the path leads here.
+        bool unique = true;
     };
     // A path as this file system sees it.
     struct Found {
@@ -101,9 +102,10 @@ class CachingFileSystem : public FileSystem {
     Lookup FindIn(const std::string& folder, std::string_view name);
     // The path to hand the inner one: as spelt where known, as asked otherwise.
     static std::string Pass(const Found& f, std::string_view asked);
-    // Keeps the listings right after a file was written at what target named.
+    // Keep the listings right after a file was written at target or removed from gone.
     void NoteWritten(const Found& target);
     void NoteRemoved(const Found& gone);
+    // Drops everything cached; the caller holds the lock.
     void ForgetLocked();
 
     FileSystem& inner_;
