@@ -222,8 +222,6 @@ void TfrmErstellen::sbAusfuehrenClick() {
     const Texts& t = context_.texts;
     const std::string output = Trim(settings_.OutputFile);
     const std::string ext = UpperAscii(Trim(ExtractFileExt(output)));
-    // The reader or the output may have been put in place or removed since the build.
-    context_.fs.ClearCache();
     if (ext == ".HTML" || ext == ".HTM") {
         // A web book needs no reader: the desktop's browser opens it.
         if (!context_.fs.FileExists(output)) {

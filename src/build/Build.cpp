@@ -20,8 +20,9 @@ Build::Build(ProjectSettings& settings, BuildContext& context, BuildHost& host)
     : settings_(settings),
       ctx_(context),
       host_(host),
+      fs_(context.fs),
       outcome_(host, context.reporter),
-      services_{context.fs, context.texts, host, outcome_} {}
+      services_{fs_, context.texts, host, outcome_} {}
 
 Build::~Build() {
     pipeline_.reset();
@@ -37,16 +38,8 @@ std::string Build::MakeBuildTag(Random& random) {
 
 BuildResult Build::BuildOutput() {
     outputPath_ = FullPath(Trim(settings_.OutputFile));
-    host_.ShowOutputFile(ctx_.fs.DisplayPath(LowerAscii(outputPath_)));
-    ctx_.fs.ClearCache();
-    // The build answers its look-ups from folder listings made once; the file system goes
-    // back to asking the host when the build ends, however it ends.
-    struct TrustedListings {
-        FileSystem& fs;
-        explicit TrustedListings(FileSystem& f) : fs(f) { fs.TrustListings(true); }
-        ~TrustedListings() { fs.TrustListings(false); }
-    } trusted(ctx_.fs);
-    out_ = std::make_unique<OutputFile>(ctx_.fs, outputPath_);
+    host_.ShowOutputFile(fs_.DisplayPath(LowerAscii(outputPath_)));
+    out_ = std::make_unique<OutputFile>(fs_, outputPath_);
 
     if (CheckOutputIsNoInput() && AskToOverwrite()) {
         if (ctx_.sourceDateEpoch) {
@@ -88,14 +81,14 @@ bool Build::CheckOutputIsNoInput() {
     outcome_.Record(BuildEnd::Refused, 0,
                     FormatText(ctx_.texts.Text(project ? TextId::OutputIsOwnProject
                                                        : TextId::OutputIsProjectFile),
-                               {ctx_.fs.DisplayPath(outputPath_)}));
+                               {fs_.DisplayPath(outputPath_)}));
     return false;
 }
 
 bool Build::AskToOverwrite() {
     if (settings_.BatchBuild || !out_->Existed()) return true;
     std::string question = FormatText(ctx_.texts.Text(TextId::OverwriteQuestion),
-                                      {ctx_.fs.DisplayPath(Trim(settings_.OutputFile))});
+                                      {fs_.DisplayPath(Trim(settings_.OutputFile))});
     if (ctx_.messages.Show("Quobel", question, MessageIcon::Question, MessageButtons::YesNo) ==
         MessageAnswer::Yes)
         return true;
@@ -112,7 +105,7 @@ void ReportReaderMissing(Messages& messages, const Texts& texts, std::optional<T
 
 bool Build::CopyReader() {
     std::string reader = ctx_.programFolder + ctx_.readerProgram;
-    if (!ctx_.fs.FileExists(reader)) {
+    if (!fs_.FileExists(reader)) {
         outcome_.Record(BuildEnd::ReaderMissing);
         return false;
     }
@@ -140,7 +133,7 @@ bool Build::RunCrawl() {
     pipeline_ = std::make_unique<EntryPipeline>(services_, crawl_->Lists(), *container_,
                                                 ctx_.workers, ctx_.sourceDateEpoch);
     const std::string brand = Trim(settings_.BrandMarkFile);
-    const bool hasBrand = !brand.empty() && ctx_.fs.FileExists(brand);
+    const bool hasBrand = !brand.empty() && fs_.FileExists(brand);
     if (!outcome_.Run(kPointBuildOutput,
                       [&] { crawl_->Begin(hasBrand ? FullPath(brand) : "", startFile); }))
         return false;
@@ -247,7 +240,7 @@ std::vector<std::string> Build::FileListLines() const {
     // From the start page on; the brand-mark slot is not listed.
     for (size_t i = 1; i < files.size(); ++i) {
         if (i + 1 == files.size() && files[i] == kEndRowName) break;
-        lines.push_back(std::to_string(++n) + "\t" + ctx_.fs.DisplayPath(LowerAscii(files[i])));
+        lines.push_back(std::to_string(++n) + "\t" + fs_.DisplayPath(LowerAscii(files[i])));
     }
     return lines;
 }

@@ -21,6 +21,7 @@
 #include "build/StageServices.h"
 #include "model/ProjectSettings.h"
 #include "model/TextIds.h"
+#include "platform/CachingFileSystem.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
@@ -126,6 +127,10 @@ class Build {
     ProjectSettings& settings_;
     BuildContext& ctx_;
     BuildHost& host_;
+    // The build looks at each folder once: its look-ups go through a cache made for it,
+    // which sees the build's own writes and lives as long as the build (the file list
+    // shown after it is named from it too, hence mutable).
+    mutable CachingFileSystem fs_;
     BuildOutcome outcome_;
     StageServices services_;
     bool strict_ = false;

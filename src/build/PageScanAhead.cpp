@@ -138,14 +138,16 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
                           const std::function<bool()>& keepGoing) {
     ScannedPage page;
     try {
-        // A page that vanished since it was found would leave its entry without bytes.
-        if (!rules.fs.FileExists(path)) {
-            page.missing = true;
+        // A page that vanished since it was found is named as such (the build's look-ups may
+        // not see that it is gone; the read does).
+        try {
+            page.text = rules.fs.ReadFile(path);
+        } catch (const ReadError& e) {
+            if (!e.missing()) throw;
             throw IoError(kOtherErrorBase + ENOENT,
                           FormatText(rules.texts.Text(TextId::PageMissing),
                                      {rules.fs.DisplayPath(LowerAscii(path))}));
         }
-        page.text = rules.fs.ReadFile(path);
     } catch (...) {
         page.error = std::current_exception();
         return page;

@@ -69,7 +69,6 @@ struct ScannedPage {
     std::vector<PackedReference> packed;  // in the order the passes met them
     std::vector<std::string> unfollowed;  // of a strict build: each reference + fragment
     std::exception_ptr error;             // reading the page failed
-    bool missing = false;                 // the error is that the page is gone
 };
 
 // What a value that names no packed file comes to, path being its full path: nothing to

@@ -12,8 +12,6 @@ HtmlPage::HtmlPage(QWebEngineProfile* profile, HtmlView& view)
     : QWebEnginePage(profile, &view), view_(view) {}
 
 bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // Files may have changed since the last page; look at the folders afresh.
-    view_.fs_.ClearCache();
     if (type == NavigationTypeFormSubmitted) return false;  // the page script reports forms
     if (type != NavigationTypeLinkClicked) {
         // The view's own loads, history, reloads, refresh directives and frames.

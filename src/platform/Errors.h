@@ -32,10 +32,16 @@ class CreateFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reading an input file failed; the build reports it as a fatal failure.
+// Reading an input file failed; the build reports it as a fatal failure. missing says that
+// the file is not there (any more).
 class ReadError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit ReadError(const std::string& message, bool missing = false)
+        : std::runtime_error(message), missing_(missing) {}
+    bool missing() const { return missing_; }
+
+  private:
+    bool missing_;
 };
 
 // Maps an errno value onto the codes above.

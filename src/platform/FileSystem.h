@@ -1,7 +1,8 @@
 // The file system as the core sees it. Every path may be in Windows form ("C:\a\b.htm",
 // either separator) or host form ("/a/b.htm"); names are matched without regard to case.
-// Two implementations pass one contract test: the host's and an in-memory tree. Both may be
-// used from several threads at once (a build reads and scans pages on worker threads).
+// The host's, an in-memory tree and the cache a build puts over either pass one contract
+// test. All may be used from several threads at once (a build reads and scans pages on
+// worker threads).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quobel {
 
@@ -75,12 +77,18 @@ class FileSystem {
     // The path as a person on this host names the file, for windows and console messages
     // (never for stored forms); a path that has no such name is returned unchanged.
     virtual std::string DisplayPath(std::string_view path) { return std::string(path); }
-    // Forgets cached folder listings (the host caches them for the duration of a build).
-    virtual void ClearCache() {}
-    // While on, a name missing from a cached folder listing is taken as missing without
-    // asking the host again: a build lists each folder once and answers every look-up from
-    // there. Off (the default), names made since the listing are still found.
-    virtual void TrustListings(bool) {}
+
+    // One name in a folder as the file system spells it. Its kind is what the listing says;
+    // Other is a link, a pipe or a device, or a name whose kind the listing does not give,
+    // and has to be asked of the file system by its path.
+    struct FolderEntry {
+        enum class Kind { File, Folder, Other };
+        std::string name;
+        Kind kind = Kind::Other;
+    };
+    // The names of an existing folder, in no particular order and without "." and "..";
+    // nothing for what is no folder or cannot be listed.
+    virtual std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder) = 0;
 
     // Writes a whole file safely: into a temporary file beside it, then renamed over it, so
     // that a failure leaves an earlier file intact. Throws IoError.

@@ -1,3 +1,4 @@
+// Maps Windows-form paths onto the host, name by name where the path as written is not there.
 #include "platform/HostFileSystem.h"
 
 #include <dirent.h>
@@ -102,179 +103,132 @@ std::unique_ptr<HostFileSystem> HostFileSystem::FromEnvironment() {
     return std::make_unique<HostFileSystem>(env ? env : "");
 }
 
-void HostFileSystem::Listing::Add(const std::string& name, unsigned char type) {
-    const std::string upper = UpperAscii(name);
-    auto it = byUpperName.find(upper);
-    if (it == byUpperName.end()) {
-        byUpperName.emplace(upper, Entry{name, type});
-    } else if (it->second.name == name) {
-        it->second.type = type;
-    } else if (name < it->second.name) {
-        others[it->second.name] = it->second.type;
-        it->second = Entry{name, type};
-    } else {
-        others[name] = type;
-    }
-}
+namespace {
 
-void HostFileSystem::Listing::Remove(const std::string& name) {
-    if (others.erase(name) != 0) return;
-    const std::string upper = UpperAscii(name);
-    auto it = byUpperName.find(upper);
-    if (it == byUpperName.end() || it->second.name != name) return;
-    // The next of the same form in sorted order takes its place.
-    auto next = others.end();
-    for (auto o = others.begin(); o != others.end(); ++o)
-        if (UpperAscii(o->first) == upper && (next == others.end() || o->first < next->first))
-            next = o;
-    if (next == others.end()) {
-        byUpperName.erase(it);
-        return;
-    }
-    it->second = Entry{next->first, next->second};
-    others.erase(next);
-}
+// A path through the drive table with every name as written.
+struct Mapped {
+    std::string host;      // the drive's folder, then the names joined by "/"
+    size_t rootSize = 0;   // where the names begin in host
+    bool tooLong = false;  // a name or the whole is longer than the host allows
+};
 
-std::optional<unsigned char> HostFileSystem::Listing::Exact(const std::string& name,
-                                                            const std::string& upper) const {
-    auto it = byUpperName.find(upper);
-    if (it != byUpperName.end() && it->second.name == name) return it->second.type;
-    if (others.empty()) return std::nullopt;
-    auto o = others.find(name);
-    if (o == others.end()) return std::nullopt;
-    return o->second;
-}
-
-HostFileSystem::Listing& HostFileSystem::ListFolder(const std::string& hostFolder) {
-    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-    auto it = listings_.find(hostFolder);
-    if (it != listings_.end()) return it->second;
-    std::vector<std::pair<std::string, unsigned char>> entries;
-    if (DIR* d = opendir(hostFolder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") entries.emplace_back(std::move(n), e->d_type);
-        }
-        closedir(d);
-    }
-    std::sort(entries.begin(), entries.end());
-    Listing listing;
-    for (auto& [name, type] : entries) listing.Add(name, type);
-    return listings_.emplace(hostFolder, std::move(listing)).first->second;
-}
-
-void HostFileSystem::NoteCreated(const std::string& hostPath) {
-    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-    auto it = listings_.find(ParentOf(hostPath));
-    if (it != listings_.end())
-        it->second.Add(hostPath.substr(hostPath.find_last_of('/') + 1), DT_REG);
-}
-
-void HostFileSystem::NoteRemoved(const std::string& hostPath) {
-    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-    auto it = listings_.find(ParentOf(hostPath));
-    if (it != listings_.end()) it->second.Remove(hostPath.substr(hostPath.find_last_of('/') + 1));
-}
-
-std::optional<HostFileSystem::Resolved> HostFileSystem::Resolve(std::string_view path) {
-    std::string full = FullPath(path);
-    std::string drive = ExtractFileDrive(full);
+std::optional<Mapped> Map(const std::map<char, std::string>& drives, std::string_view path) {
+    // A rooted path without a drive belongs to the current folder's drive, which is always Z:
+    // here; saying so spares reading the current folder.
+    const std::string full = IsRootedPath(path) ? FullPath(path, "Z:\\") : FullPath(path);
+    const std::string drive = ExtractFileDrive(full);
     if (drive.size() != 2) return std::nullopt;  // UNC names have no host counterpart
-    auto d = drives_.find(UpperAscii(drive)[0]);
-    if (d == drives_.end()) return std::nullopt;
-    std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-    Resolved r;
-    r.host = d->second;
-    if (r.host == "/") r.host.clear();
-    // Each name is looked up in its folder's listing while the folders exist; after the
-    // first name that does not, the rest is appended as it stands. The host path grows by
-    // appending, so a very long path costs time in proportion to its length.
-    bool matching = true;
+    auto d = drives.find(UpperAscii(drive)[0]);
+    if (d == drives.end()) return std::nullopt;
+    Mapped m;
+    m.host.reserve(d->second.size() + full.size());
+    m.host = d->second == "/" ? std::string() : d->second;
+    m.rootSize = m.host.size();
     size_t i = 2;
-    // While the listings are trusted (a build), the folder part is looked up once: a folder
-    // whose every name was found is remembered with its host path, so that the files of one
-    // folder cost one look-up each.
-    const size_t lastSep = full.rfind('\\');
-    std::string folderKey;
-    if (trustListings_ && lastSep != std::string::npos && lastSep > 2) {
-        folderKey = UpperAscii(std::string_view(full).substr(0, lastSep));
-        if (auto hit = folderHosts_.find(folderKey); hit != folderHosts_.end()) {
-            r.host = hit->second;
-            r.listed = true;
-            r.type = DT_DIR;
-            i = lastSep + 1;
-            folderKey.clear();
-        }
-    }
     while (i < full.size()) {
-        if (!folderKey.empty() && i > lastSep) {
-            // Every folder name is behind: remember the folder when all of them were found.
-            if (matching) folderHosts_.emplace(std::move(folderKey), r.host);
-            folderKey.clear();
-        }
         size_t j = full.find('\\', i);
         if (j == std::string::npos) j = full.size();
-        std::string_view name(full.data() + i, j - i);
-        i = j + 1;
-        if (name.empty()) continue;
-        r.listed = false;
-        if (matching && (name.size() > NAME_MAX || r.host.size() + name.size() >= PATH_MAX))
-            matching = false;
-        if (matching) {
-            std::string folder = r.host.empty() ? "/" : r.host;
-            const Listing& l = ListFolder(folder);
-            const std::string key(name);
-            const std::string upper = UpperAscii(key);
-            std::optional<unsigned char> type = l.Exact(key, upper);
-            struct stat st {};
-            if (!type && !trustListings_ && lstat((r.host + "/" + key).c_str(), &st) == 0) {
-                // Made since the folder was listed: taken as it is now.
-                r.host += '/';
-                r.host += key;
-                r.listed = true;
-                r.type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-                continue;
-            }
-            const std::string* spelt = &key;
-            if (!type) {
-                const Listing* in = &l;
-                auto m = in->byUpperName.find(upper);
-                if (m != in->byUpperName.end() && !trustListings_ &&
-                    lstat((r.host + "/" + m->second.name).c_str(), &st) != 0) {
-                    // The listing is older than a change made elsewhere: list it again.
-                    listings_.erase(folder);
-                    in = &ListFolder(folder);
-                    m = in->byUpperName.find(upper);
-                }
-                if (m != in->byUpperName.end()) {
-                    spelt = &m->second.name;
-                    type = m->second.type;
-                }
-            }
-            if (type) {
-                r.host += '/';
-                r.host += *spelt;
-                r.listed = true;
-                r.type = *type;
-                continue;
-            }
-            matching = false;
+        if (j > i) {
+            if (j - i > NAME_MAX) m.tooLong = true;
+            m.host += '/';
+            m.host.append(full, i, j - i);
         }
-        r.host += '/';
-        r.host += name;
+        i = j + 1;
     }
-    if (r.host.empty()) {
-        r.host = "/";
-        r.listed = true;
-        r.type = DT_DIR;
+    if (m.host.size() >= PATH_MAX) m.tooLong = true;
+    if (m.host.empty()) m.host = "/";
+    return m;
+}
+
+// The first name in sorted order of folder that equals name but for the case of a-z.
+std::optional<std::string> FirstMatch(const std::string& folder, std::string_view name) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n.size() == name.size() && EqualsNoCase(n, name) && (!best || n < *best))
+            best = std::string(n);
     }
+    closedir(d);
+    return best;
+}
+
+// Each name looked up in turn: exact first, then the first case-insensitive match in its
+// folder. After the first name that is not there, the rest is appended as it stands; the
+// path grows by appending, so a very long path costs time in proportion to its length.
+std::string MatchNames(const Mapped& m) {
+    std::string r = m.host.substr(0, m.rootSize);
+    r.reserve(m.host.size());
+    bool matching = true;
+    size_t i = m.rootSize;
+    while (i < m.host.size()) {
+        size_t j = m.host.find('/', i + 1);
+        if (j == std::string::npos) j = m.host.size();
+        const std::string_view name(m.host.data() + i + 1, j - i - 1);
+        i = j;
+        if (name.empty()) continue;
+        if (matching && (name.size() > NAME_MAX || r.size() + name.size() + 1 >= PATH_MAX))
+            matching = false;
+        const size_t before = r.size();
+        r += '/';
+        r += name;
+        struct stat st {};
+        if (!matching || lstat(r.c_str(), &st) == 0) continue;
+        r.resize(before);
+        if (auto found = FirstMatch(r.empty() ? "/" : r, name)) {
+            r += '/';
+            r += *found;
+            continue;
+        }
+        matching = false;
+        r += '/';
+        r += name;
+    }
+    if (r.empty()) r = "/";
     return r;
 }
 
+}  // namespace
+
+// The path as written is tried first: one system call, and when it is there every name
+// matched exactly, which is what the exact-first rule asks. Only otherwise name by name.
 std::optional<std::string> HostFileSystem::ToHost(std::string_view path) {
-    auto r = Resolve(path);
-    if (!r) return std::nullopt;
-    return std::move(r->host);
+    auto m = Map(drives_, path);
+    if (!m) return std::nullopt;
+    struct stat st {};
+    if (!m->tooLong && lstat(m->host.c_str(), &st) == 0) return std::move(m->host);
+    return MatchNames(*m);
+}
+
+// What path names, links followed: as written first, as ToHost does; a path whose every
+// name was as written and failed is not asked again.
+std::optional<std::string> HostFileSystem::StatPath(std::string_view path, struct stat& st) {
+    auto m = Map(drives_, path);
+    if (!m) return std::nullopt;
+    if (!m->tooLong && stat(m->host.c_str(), &st) == 0) return std::move(m->host);
+    std::string host = MatchNames(*m);
+    if ((!m->tooLong && host == m->host) || stat(host.c_str(), &st) != 0) return std::nullopt;
+    return host;
+}
+
+std::optional<std::vector<FileSystem::FolderEntry>> HostFileSystem::ListFolder(
+    std::string_view folder) {
+    auto host = ToHost(folder);
+    if (!host) return std::nullopt;
+    DIR* d = opendir(host->c_str());
+    if (!d) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (dirent* e = readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const auto kind = e->d_type == DT_REG   ? FolderEntry::Kind::File
+                          : e->d_type == DT_DIR ? FolderEntry::Kind::Folder
+                                                : FolderEntry::Kind::Other;
+        entries.push_back(FolderEntry{std::string(n), kind});
+    }
+    closedir(d);
+    return entries;
 }
 
 namespace {
@@ -288,23 +242,9 @@ std::optional<std::string> RealPath(const std::string& host) {
 }  // namespace
 
 std::optional<std::string> HostFileSystem::RealLocation(std::string_view path) {
-    auto r = Resolve(path);
-    if (!r) return std::nullopt;
-    // While the listings are trusted (a build), a name its folder's listing shows to be no
-    // link lies where its folder really lies: the folder is resolved once, not every name
-    // of every file (realpath reads each component as a link).
-    const size_t slash = r->host.find_last_of('/');
-    if (trustListings_ && r->listed && (r->type == DT_REG || r->type == DT_DIR) &&
-        slash != std::string::npos && slash > 0) {
-        const std::string folder = r->host.substr(0, slash);
-        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-        auto known = realFolders_.find(folder);
-        if (known == realFolders_.end())
-            known = realFolders_.emplace(folder, RealPath(folder)).first;
-        if (!known->second) return std::nullopt;
-        return (*known->second == "/" ? std::string() : *known->second) + r->host.substr(slash);
-    }
-    return RealPath(r->host);
+    auto host = ToHost(path);
+    if (!host) return std::nullopt;
+    return RealPath(*host);
 }
 
 std::string HostFileSystem::DisplayPath(std::string_view path) {
@@ -324,16 +264,9 @@ std::string HostFileSystem::HostOrThrow(std::string_view path) {
     return *host;
 }
 
-// During a build answered from the listings where they know the type (links and file
-// systems that do not report types are asked); otherwise the host is asked each time.
 bool HostFileSystem::IsType(std::string_view path, bool wantFolder) {
-    auto r = Resolve(path);
-    if (!r) return false;
-    if (!r->listed) return false;
-    if (trustListings_ && (r->type == DT_REG || r->type == DT_DIR))
-        return wantFolder ? r->type == DT_DIR : r->type == DT_REG;
     struct stat st {};
-    if (stat(r->host.c_str(), &st) != 0) return false;
+    if (!StatPath(path, st)) return false;
     return wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
@@ -389,9 +322,11 @@ bool InSystemTree(int fd, const std::string& host) {
 // Opens a file to be read: a regular one only, opened without blocking (a FIFO put in a
 // page's place waits for no writer), never one of the system's trees. Its size is the one
 // it had when opened; the caller reads no more than that.
-int OpenForReading(const std::string& host, uint64_t& size) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw ReadError(std::string(std::strerror(errno)) + ": " + host);
+int OpenHost(const std::string& host) {
+    return ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+int CheckedForReading(int fd, const std::string& host, uint64_t& size) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         int err = errno;
@@ -408,6 +343,16 @@ int OpenForReading(const std::string& host, uint64_t& size) {
     }
     size = static_cast<uint64_t>(st.st_size);
     return fd;
+}
+
+int OpenForReading(const std::string& host, uint64_t& size) {
+    int fd = OpenHost(host);
+    if (fd < 0) {
+        const int err = errno;
+        throw ReadError(std::string(std::strerror(err)) + ": " + host,
+                        err == ENOENT || err == ENOTDIR);
+    }
+    return CheckedForReading(fd, host, size);
 }
 
 // Reads up to n bytes at offset; fewer where the file ends.
@@ -429,47 +374,58 @@ size_t ReadUpTo(int fd, const std::string& host, uint64_t offset, char* buf, siz
 
 }  // namespace
 
+// Opened as written first, as ToHost does, and only when that fails name by name.
+int HostFileSystem::OpenToRead(std::string_view path, std::string& host, uint64_t& size) {
+    auto m = Map(drives_, path);
+    if (!m) throw ReadError("The drive of this path is not available: " + std::string(path));
+    if (!m->tooLong) {
+        const int fd = OpenHost(m->host);
+        if (fd >= 0) {
+            host = std::move(m->host);
+            return CheckedForReading(fd, host, size);
+        }
+    }
+    host = MatchNames(*m);
+    return OpenForReading(host, size);
+}
+
 std::string HostFileSystem::ReadFile(std::string_view path) {
-    auto host = ToHost(path);
-    if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
+    std::string host;
     uint64_t size = 0;
-    int fd = OpenForReading(*host, size);
+    int fd = OpenToRead(path, host, size);
     if (size > std::string().max_size()) {
         ::close(fd);
-        throw ReadError("The file is too large to be read whole: " + *host);
+        throw ReadError("The file is too large to be read whole: " + host);
     }
     // A file that grows while it is read is taken as it was when opened.
     std::string data(static_cast<size_t>(size), '\0');
-    data.resize(ReadUpTo(fd, *host, 0, data.data(), data.size()));
+    data.resize(ReadUpTo(fd, host, 0, data.data(), data.size()));
     ::close(fd);
     return data;
 }
 
 std::string HostFileSystem::ReadRange(std::string_view path, uint64_t offset, size_t n) {
-    auto host = ToHost(path);
-    if (!host) throw ReadError("The drive of this path is not available: " + std::string(path));
+    std::string host;
     uint64_t size = 0;
-    int fd = OpenForReading(*host, size);
+    int fd = OpenToRead(path, host, size);
     const size_t want =
         offset >= size ? 0 : static_cast<size_t>(std::min<uint64_t>(n, size - offset));
     std::string data(want, '\0');
-    data.resize(ReadUpTo(fd, *host, offset, data.data(), want));
+    data.resize(ReadUpTo(fd, host, offset, data.data(), want));
     ::close(fd);
     return data;
 }
 
 std::optional<FileSystem::FolderId> HostFileSystem::FolderIdentity(std::string_view folder) {
-    auto host = ToHost(folder);
     struct stat st {};
-    if (!host || stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!StatPath(folder, st) || !S_ISDIR(st.st_mode)) return std::nullopt;
     return FolderId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 uint64_t HostFileSystem::FileSize(std::string_view path) {
-    auto host = ToHost(path);
     struct stat st {};
-    if (!host || stat(host->c_str(), &st) != 0)
-        throw ReadError("The file could not be found: " + std::string(path));
+    if (!StatPath(path, st))
+        throw ReadError("The file could not be found: " + std::string(path), true);
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -477,7 +433,6 @@ std::unique_ptr<OutputStream> HostFileSystem::CreateFile(std::string_view path) 
     std::string host = HostOrThrow(path);
     int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw IoErrorFromErrno(errno, host);
-    NoteCreated(host);
     return std::make_unique<PosixOutput>(fd, host);
 }
 
@@ -519,8 +474,7 @@ void HostFileSystem::RemoveStaleTempFiles(const std::string& folder, const std::
         struct stat st {};
         const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                            (!unlockedKind || st.st_mtime + kUnlockedFileAge < time(nullptr));
-        if (stale && flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(dfd, e->d_name, 0) == 0)
-            NoteRemoved((folder == "/" ? "" : folder) + "/" + std::string(n));
+        if (stale && flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dfd, e->d_name, 0);
         ::close(fd);
     }
     closedir(d);
@@ -542,12 +496,13 @@ std::string HostFileSystem::CreateTempFileBeside(std::string_view target) {
     umask(mask);
     fchmod(fd, 0644 & ~mask);
     std::string path(buf.data());
+    std::lock_guard<std::mutex> lock(tempMutex_);
     tempLocks_[path] = fd;  // the lock lives as long as the temporary file
-    NoteCreated(path);
     return path;
 }
 
 void HostFileSystem::ReleaseTempLock(const std::string& hostPath) {
+    std::lock_guard<std::mutex> lock(tempMutex_);
     auto it = tempLocks_.find(hostPath);
     if (it == tempLocks_.end()) return;
     ::close(it->second);
@@ -587,7 +542,6 @@ void HostFileSystem::CopyFile(std::string_view from, std::string_view to) {
         ::close(in);
         throw IoErrorFromErrno(err, dst);
     }
-    NoteCreated(dst);
     PosixOutput writer(out, dst);
     std::vector<char> buf(1 << 20);
     for (;;) {
@@ -614,8 +568,6 @@ void HostFileSystem::Rename(std::string_view from, std::string_view to) {
     std::string src = HostOrThrow(from), dst = HostOrThrow(to);
     if (::rename(src.c_str(), dst.c_str()) != 0) throw IoErrorFromErrno(errno, dst);
     ReleaseTempLock(src);
-    NoteRemoved(src);
-    NoteCreated(dst);
 }
 
 bool HostFileSystem::DeleteFile(std::string_view path) {
@@ -623,15 +575,13 @@ bool HostFileSystem::DeleteFile(std::string_view path) {
     if (!host) return false;
     bool ok = ::unlink(host->c_str()) == 0;
     ReleaseTempLock(*host);
-    if (ok) NoteRemoved(*host);
     return ok;
 }
 
 bool HostFileSystem::SameFile(std::string_view a, std::string_view b) {
-    auto ha = ToHost(a), hb = ToHost(b);
     struct stat sa {
     }, sb{};
-    if (!ha || !hb || stat(ha->c_str(), &sa) != 0 || stat(hb->c_str(), &sb) != 0) return false;
+    if (!StatPath(a, sa) || !StatPath(b, sb)) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -1,9 +1,11 @@
 // The host's file system behind the Windows path rules: drive Z: is "/", further drives
 // come from QUOBEL_DRIVES ("C=/mnt/win;D=/srv/d"), and each name is looked up exact first,
-// then as the first case-insensitive match in sorted order, with cached folder listings.
+// then as the first case-insensitive match in sorted order. Nothing is cached: every call
+// asks the host (a build puts a CachingFileSystem over it).
 #pragma once
 
-#include <atomic>
+#include <sys/stat.h>
+
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,70 +43,25 @@ class HostFileSystem : public FileSystem {
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
     // Through the drive table, each existing name as the host spells it ("z:\\TMP\\a.htm" ->
-    // "/tmp/a.htm"), answered from the cached folder listings.
+    // "/tmp/a.htm").
     std::string DisplayPath(std::string_view path) override;
-    void ClearCache() override {
-        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-        listings_.clear();
-        folderHosts_.clear();
-        realFolders_.clear();
-    }
-    void TrustListings(bool on) override {
-        std::lock_guard<std::recursive_mutex> lock(cacheMutex_);
-        trustListings_ = on;
-        folderHosts_.clear();
-        realFolders_.clear();
-    }
+    std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder) override;
 
     // The host path a path names, or nothing when its drive is not mapped.
     std::optional<std::string> ToHost(std::string_view path);
 
   private:
-    // One folder as listed once per build: each name with its type as the listing gave it
-    // (DT_UNKNOWN or a link is asked of the file system). Names are held by their upper-case
-    // form with the first of that form in sorted order (the case-insensitive match); the
-    // rare further names of the same form are held apart by their own spelling.
-    struct Listing {
-        struct Entry {
-            std::string name;
-            unsigned char type = 0;
-        };
-        std::unordered_map<std::string, Entry> byUpperName;
-        std::unordered_map<std::string, unsigned char> others;
-        void Add(const std::string& name, unsigned char type);
-        void Remove(const std::string& name);
-        // The type of a name spelt exactly so, or nothing.
-        std::optional<unsigned char> Exact(const std::string& name, const std::string& upper) const;
-    };
-    // Where a path leads on the host: the host path, and for the last name whether the
-    // listing of its folder holds it, with its type.
-    struct Resolved {
-        std::string host;
-        bool listed = false;
-        unsigned char type = 0;
-    };
-    std::optional<Resolved> Resolve(std::string_view path);
-    Listing& ListFolder(const std::string& hostFolder);
-    // Keeps a cached listing current when this program creates or removes a file, instead
-    // of listing the folder anew.
-    void NoteCreated(const std::string& hostPath);
-    void NoteRemoved(const std::string& hostPath);
+    std::optional<std::string> StatPath(std::string_view path, struct stat& st);
+    int OpenToRead(std::string_view path, std::string& host, uint64_t& size);
     bool IsType(std::string_view path, bool wantFolder);
     std::string HostOrThrow(std::string_view path);
     void RemoveStaleTempFiles(const std::string& folder, const std::string& name);
     void ReleaseTempLock(const std::string& hostPath);
 
     std::map<char, std::string> drives_;
-    // Guards the cached listings: the build's threads read pages and ask for files at once.
-    std::recursive_mutex cacheMutex_;
-    std::unordered_map<std::string, Listing> listings_;
-    // Upper-cased full folder paths whose every name was found -> their host paths.
-    std::unordered_map<std::string, std::string> folderHosts_;
-    // While the listings are trusted: host folders -> where they really lie (links resolved).
-    std::unordered_map<std::string, std::optional<std::string>> realFolders_;
-    std::atomic<bool> trustListings_{false};
-    std::unordered_map<std::string, int>
-        tempLocks_;  // temporary file -> descriptor holding its lock
+    // Temporary file -> descriptor holding its lock; several threads may make and rename them.
+    std::mutex tempMutex_;
+    std::unordered_map<std::string, int> tempLocks_;
 };
 
 }  // namespace quobel

@@ -1,3 +1,4 @@
+// The in-memory file tree the tests build and break.
 #include "platform/MemoryFileSystem.h"
 
 #include "platform/Errors.h"
@@ -117,7 +118,7 @@ bool MemoryFileSystem::DirectoryExists(std::string_view path) {
 std::string MemoryFileSystem::ReadFile(std::string_view path) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto n = Find(path);
-    if (!n || n->folder) throw ReadError("No such file: " + std::string(path));
+    if (!n || n->folder) throw ReadError("No such file: " + std::string(path), !n);
     if (unreadable_.count(Key(path))) throw ReadError("Permission denied: " + std::string(path));
     return n->data;
 }
@@ -201,6 +202,26 @@ bool MemoryFileSystem::DeleteFile(std::string_view path) {
 bool MemoryFileSystem::SameFile(std::string_view a, std::string_view b) {
     auto na = Find(a);
     return na && !na->folder && na == Find(b);
+}
+
+std::optional<std::vector<FileSystem::FolderEntry>> MemoryFileSystem::ListFolder(
+    std::string_view folder) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const std::string key = Key(folder);
+    auto it = nodes_.find(key);
+    if (it == nodes_.end() || !it->second->folder) return std::nullopt;
+    // The names below a folder follow it in the map, its own names among those of its
+    // subfolders.
+    const std::string prefix = key.back() == '\\' ? key : key + '\\';
+    std::vector<FolderEntry> entries;
+    for (auto n = nodes_.upper_bound(prefix);
+         n != nodes_.end() && n->first.compare(0, prefix.size(), prefix) == 0; ++n) {
+        if (n->first.find('\\', prefix.size()) != std::string::npos) continue;
+        entries.push_back(
+            FolderEntry{ExtractFileName(n->second->path),
+                        n->second->folder ? FolderEntry::Kind::Folder : FolderEntry::Kind::File});
+    }
+    return entries;
 }
 
 std::map<std::string, std::string> MemoryFileSystem::Files() const {

@@ -38,6 +38,8 @@ class MemoryFileSystem : public FileSystem {
     void Rename(std::string_view from, std::string_view to) override;
     bool DeleteFile(std::string_view path) override;
     bool SameFile(std::string_view a, std::string_view b) override;
+    // Every name as first created; a file or a folder, there are no links here.
+    std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder) override;
     // Drive Z: as the root "/", with the spelling of the file as first created; paths on
     // other drives unchanged.
     std::string DisplayPath(std::string_view path) override;

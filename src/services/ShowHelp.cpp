@@ -20,8 +20,6 @@ void ShowHelp(int topic, const std::string& anchor, const std::string& programFo
               const Texts& texts, FileSystem& fs, Messages& messages, Shell& shell) {
     const std::string reader = programFolder + kLinuxReaderProgram;
     const std::string helpFile = programFolder + texts.Text(TextId::HelpFileName);
-    // The reader or the help file may have been put in place since folders were last read.
-    fs.ClearCache();
     if (!fs.FileExists(reader)) {
         ReportReaderMissing(messages, texts, TextId::NeededForHelp, kLinuxReaderProgram);
     } else if (!fs.FileExists(helpFile)) {

@@ -207,7 +207,8 @@ TEST_P(BuildOutcomeTest, TheFailureFirstInFileOrderIsReported) {
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_NE(messages.calls[0].text.find("Point: 5\n"), std::string::npos)
         << messages.calls[0].text;
-    EXPECT_NE(messages.calls[0].text.find("P3.GIF"), std::string::npos) << messages.calls[0].text;
+    EXPECT_NE(LowerAscii(messages.calls[0].text).find("p3.gif"), std::string::npos)
+        << messages.calls[0].text;
     ExpectEarlierOutputIntact();
 }
 

@@ -1,4 +1,4 @@
-// Both file systems pass the same contract; host-only and memory-only faults follow.
+// The host, memory and caching file systems pass the same contract; the faults of each follow.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -6,9 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/CachingFileSystem.h"
 #include "platform/Errors.h"
 #include "platform/HostFileSystem.h"
 #include "platform/MemoryFileSystem.h"
@@ -21,8 +29,10 @@ namespace quobel {
 namespace {
 
 struct Subject {
+    std::unique_ptr<FileSystem> inner;  // what a caching file system works over
     std::unique_ptr<FileSystem> fs;
-    std::string root;  // a folder to work in
+    MemoryFileSystem* memory = nullptr;  // the tree, where it is one
+    std::string root;                    // a folder to work in
     std::unique_ptr<test::TempDir> dir;
 };
 
@@ -35,15 +45,39 @@ Subject MakeHost() {
 }
 
 Subject MakeMemory() {
+    Subject s;
     auto fs = std::make_unique<MemoryFileSystem>();
     fs->AddFolder("/work");
-    return Subject{std::move(fs), "/work", nullptr};
+    s.memory = fs.get();
+    s.fs = std::move(fs);
+    s.root = "/work";
+    return s;
+}
+
+Subject Cached(Subject s) {
+    s.inner = std::move(s.fs);
+    s.fs = std::make_unique<CachingFileSystem>(*s.inner);
+    return s;
+}
+
+Subject MakeCachingHost() {
+    return Cached(MakeHost());
+}
+
+Subject MakeCachingMemory() {
+    return Cached(MakeMemory());
 }
 
 class FileSystemContract : public ::testing::TestWithParam<Subject (*)()> {
   protected:
     void SetUp() override { s = GetParam()(); }
     std::string P(const std::string& rel) { return s.root + "/" + rel; }
+    void MakeFolder(const std::string& rel) {
+        if (s.memory)
+            s.memory->AddFolder(P(rel));
+        else
+            ASSERT_EQ(mkdir(P(rel).c_str(), 0755), 0);
+    }
     void Put(const std::string& rel, const std::string& data) {
         auto out = s.fs->CreateFile(P(rel));
         out->Append(data);
@@ -65,10 +99,7 @@ TEST_P(FileSystemContract, WritesAppendsPatchesAndReadsBack) {
 }
 
 TEST_P(FileSystemContract, LooksNamesUpWithoutRegardToCase) {
-    if (auto* mem = dynamic_cast<MemoryFileSystem*>(s.fs.get()))
-        mem->AddFolder(P("Site"));
-    else
-        mkdir(P("Site").c_str(), 0755);
+    MakeFolder("Site");
     Put("Site/Index.htm", "page");
     EXPECT_TRUE(s.fs->FileExists(P("SITE\\INDEX.HTM")));
     EXPECT_TRUE(s.fs->FileExists(P("site/index.htm")));
@@ -113,31 +144,136 @@ TEST_P(FileSystemContract, TemporaryFilesLieBesideTheTargetAndWritesReplaceAtomi
     EXPECT_EQ(s.fs->ReadFile(P("project.qbp")), "new");
 }
 
-INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileSystemContract,
-                         ::testing::Values(&MakeHost, &MakeMemory),
-                         [](const auto& info) { return info.index == 0 ? "Host" : "Memory"; });
+// A folder's names as the file system spells them, each with its kind; nothing for what is no
+// folder. What was made or deleted through the file system is in the next listing.
+TEST_P(FileSystemContract, ListsAFoldersNamesWithTheirKinds) {
+    using Kind = FileSystem::FolderEntry::Kind;
+    using Names = std::vector<std::pair<std::string, Kind>>;
+    MakeFolder("Site");
+    MakeFolder("Site/Images");
+    Put("Site/Index.htm", "x");
+    Put("Site/b.css", "y");
+    auto names = [&](const std::string& folder) {
+        Names got;
+        const auto listed = s.fs->ListFolder(P(folder));
+        if (listed)
+            for (const auto& e : *listed) got.emplace_back(e.name, e.kind);
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    EXPECT_EQ(names("SITE"),
+              (Names{{"Images", Kind::Folder}, {"Index.htm", Kind::File}, {"b.css", Kind::File}}));
+    EXPECT_EQ(names("site/images"), Names{});
+    EXPECT_FALSE(s.fs->ListFolder(P("Site/Index.htm")));
+    EXPECT_FALSE(s.fs->ListFolder(P("Site/missing")));
+    Put("Site/New.htm", "");
+    EXPECT_TRUE(s.fs->DeleteFile(P("site/B.CSS")));
+    EXPECT_EQ(
+        names("Site"),
+        (Names{{"Images", Kind::Folder}, {"Index.htm", Kind::File}, {"New.htm", Kind::File}}));
+}
 
-TEST(HostFileSystemTest, ExactNameWinsThenFirstInSortedOrder) {
+std::string SubjectName(const ::testing::TestParamInfo<Subject (*)()>& info) {
+    static const char* const kNames[] = {"Host", "Memory", "CachingHost", "CachingMemory"};
+    return kNames[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(HostMemoryAndCaching, FileSystemContract,
+                         ::testing::Values(&MakeHost, &MakeMemory, &MakeCachingHost,
+                                           &MakeCachingMemory),
+                         SubjectName);
+
+// Runs a test on the host's file system alone and under a cache, each made afresh: the cache
+// must answer as the host does.
+template <class Body>
+void OnHostAndCached(const std::string& drives, Body body) {
+    {
+        SCOPED_TRACE("host");
+        HostFileSystem host(drives);
+        body(static_cast<FileSystem&>(host));
+    }
+    SCOPED_TRACE("cached");
+    HostFileSystem host(drives);
+    CachingFileSystem cached(host);
+    body(static_cast<FileSystem&>(cached));
+}
+
+std::string RealPathOf(const std::string& host) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(host.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Exact spelling first, then the first of the same upper-case form in sorted order, for the
+// file and for each folder on the way, whatever was looked up before.
+TEST(HostAndCachingFileSystemTest, ExactNameWinsThenFirstInSortedOrder) {
     test::TempDir dir;
     dir.Write("a.txt", "lower");
     dir.Write("A.TXT", "upper");
     dir.Write("B.txt", "B");
     dir.Write("b.TXT", "b");
-    HostFileSystem fs;
-    EXPECT_EQ(fs.ReadFile(dir.path() + "/a.txt"), "lower");
-    EXPECT_EQ(fs.ReadFile(dir.path() + "/A.TXT"), "upper");
-    EXPECT_EQ(fs.ReadFile(dir.path() + "/b.txt"), "B");  // "B.txt" sorts before "b.TXT"
+    dir.Write("Sub/x.txt", "in Sub");
+    dir.Write("SUB/x.txt", "in SUB");
+    const struct {
+        const char* path;
+        const char* content;
+    } cases[] = {
+        {"a.txt", "lower"},      {"A.TXT", "upper"},
+        {"b.txt", "B"},  // "B.txt" sorts before "b.TXT"
+        {"Sub/x.txt", "in Sub"}, {"SUB/X.TXT", "in SUB"},
+        {"sub/x.txt", "in SUB"},  // "SUB" sorts before "Sub"
+        {"Sub/X.txt", "in Sub"},
+    };
+    OnHostAndCached("", [&](FileSystem& fs) {
+        for (const auto& c : cases) EXPECT_EQ(fs.ReadFile(dir.path() + "/" + c.path), c.content);
+    });
 }
 
-// During a build the listings answer every look-up; files this program creates, renames or
-// deletes update them in place, so they stay right without listing the folder again.
-TEST(HostFileSystemTest, TrustedListingsFollowTheProgramsOwnChanges) {
+// A name far longer than any the host can hold is not looked up name by name.
+TEST(HostAndCachingFileSystemTest, AVeryLongPathIsMissingNotSlow) {
+    test::TempDir dir;
+    std::string path = dir.path();
+    for (int i = 0; i < 300000; ++i) path += "/a";
+    OnHostAndCached("", [&](FileSystem& fs) {
+        EXPECT_FALSE(fs.FileExists(path + "/x.htm"));
+        EXPECT_FALSE(fs.DirectoryExists(path));
+        EXPECT_EQ(fs.DisplayPath(path).size(), path.size());
+    });
+}
+
+// The host keeps nothing: what others make, remove or rename is seen at the next call.
+TEST(HostFileSystemTest, SeesEveryChangeAtOnce) {
+    test::TempDir dir;
+    dir.Write("b.txt", "b");
+    dir.Write("Sub/one.txt", "old");
+    HostFileSystem fs;
+    const std::string d = dir.path() + "/";
+    EXPECT_FALSE(fs.FileExists(d + "made-elsewhere.txt"));
+    EXPECT_EQ(fs.ReadFile(d + "SUB/ONE.TXT"), "old");
+    dir.Write("made-elsewhere.txt", "x");
+    EXPECT_TRUE(fs.FileExists(d + "MADE-elsewhere.txt"));
+    std::remove((d + "b.txt").c_str());
+    EXPECT_FALSE(fs.FileExists(d + "b.txt"));
+    std::rename((d + "Sub").c_str(), (d + "Gone").c_str());
+    dir.Write("sub/one.txt", "new");
+    EXPECT_EQ(fs.ReadFile(d + "SUB/ONE.TXT"), "new") << "not the renamed folder";
+}
+
+// Each folder is listed once: files this program creates, copies, renames or deletes are
+// seen at once, while a file made by someone else after its folder was listed is not.
+TEST(CachingFileSystemTest, SeesTheProgramsOwnChangesAtOnceAndOthersNot) {
     test::TempDir dir;
     dir.Write("b.txt", "b");
     dir.Write("a.txt", "a");
     dir.Write("A.txt", "A");  // a different file on the host
-    HostFileSystem fs;
-    fs.TrustListings(true);
+    dir.Write("Sub/Deeper/one.txt", "1");
+    dir.Write("Sub/Deeper/Two.txt", "2");
+    dir.Write("Twin/x.txt", "x");
+    dir.Write("TWIN", "a file that sorts before the folder Twin");
+    const test::ProcessIds ids;
+    const std::string stale = ".out.qbk.quobel-" + ids.gone + "-abcDEF";
+    dir.Write(stale, "left over");
+    HostFileSystem host;
+    CachingFileSystem fs(host);
     const std::string d = dir.path() + "/";
     EXPECT_FALSE(fs.FileExists(d + "new.txt"));  // the folder is listed now
     dir.Write("made-elsewhere.txt", "x");
@@ -145,52 +281,128 @@ TEST(HostFileSystemTest, TrustedListingsFollowTheProgramsOwnChanges) {
 
     fs.CreateFile(d + "new.txt")->Close();
     EXPECT_TRUE(fs.FileExists(d + "NEW.txt"));
-    EXPECT_EQ(*fs.ToHost(d + "a.TXT"), d + "A.txt") << "first in sorted order";
+    EXPECT_EQ(fs.DisplayPath(d + "a.TXT"), d + "A.txt") << "first in sorted order";
     EXPECT_TRUE(fs.DeleteFile(d + "A.txt"));
-    EXPECT_EQ(*fs.ToHost(d + "A.TXT"), d + "a.txt");
+    EXPECT_EQ(fs.DisplayPath(d + "A.TXT"), d + "a.txt");
     fs.Rename(d + "a.txt", d + "c.txt");
     EXPECT_FALSE(fs.FileExists(d + "a.txt"));
     EXPECT_TRUE(fs.FileExists(d + "C.TXT"));
-    std::string temp = fs.CreateTempFileBeside(d + "out.qbk");
-    EXPECT_TRUE(fs.FileExists(temp));
     fs.CopyFile(d + "b.txt", d + "copy.txt");
     EXPECT_EQ(fs.ReadFile(d + "COPY.TXT"), "b");
+    // The left-over temporary file the host removes beside a new one is gone here too.
+    EXPECT_TRUE(fs.FileExists(d + stale));
+    const std::string temp = fs.CreateTempFileBeside(d + "out.qbk");
+    EXPECT_TRUE(fs.FileExists(temp));
+    EXPECT_FALSE(fs.FileExists(d + stale));
+    fs.Rename(temp, d + "Out.qbk");
+    EXPECT_FALSE(fs.FileExists(temp));
+    EXPECT_EQ(fs.DisplayPath(d + "OUT.QBK"), d + "Out.qbk");
+
     // A folder is found once for all its files, in any spelling.
-    dir.Write("Sub/Deeper/one.txt", "1");
-    dir.Write("Sub/Deeper/Two.txt", "2");
-    fs.ClearCache();
-    EXPECT_EQ(*fs.ToHost(d + "SUB/deeper/ONE.TXT"), d + "Sub/Deeper/one.txt");
+    EXPECT_EQ(fs.DisplayPath(d + "SUB/deeper/ONE.TXT"), d + "Sub/Deeper/one.txt");
     EXPECT_EQ(fs.ReadFile(d + "sub/DEEPER/two.txt"), "2");
     EXPECT_FALSE(fs.FileExists(d + "sub/deeper/three.txt"));
     EXPECT_FALSE(fs.FileExists(d + "sub/deeper/one.txt/x"));
+    // "twin" leads to the file TWIN until it is deleted, then to the folder Twin.
+    EXPECT_FALSE(fs.FileExists(d + "twin/x.txt"));
+    EXPECT_TRUE(fs.FileExists(d + "Twin/x.txt"));
+    EXPECT_TRUE(fs.DeleteFile(d + "TWIN"));
+    EXPECT_TRUE(fs.FileExists(d + "twin/x.txt"));
 
-    // Outside a build the host is asked: what others made or removed is seen.
-    fs.TrustListings(false);
-    EXPECT_TRUE(fs.FileExists(d + "made-elsewhere.txt"));
-    std::remove((d + "b.txt").c_str());
-    EXPECT_FALSE(fs.FileExists(d + "b.txt"));
-    std::rename((d + "Sub").c_str(), (d + "Gone").c_str());
-    dir.Write("sub/Deeper/one.txt", "new");
-    EXPECT_EQ(fs.ReadFile(d + "SUB/deeper/ONE.TXT"), "new") << "not the renamed folder";
+    CachingFileSystem fresh(host);
+    EXPECT_TRUE(fresh.FileExists(d + "made-elsewhere.txt")) << "a new cache lists afresh";
 }
 
-// A name far longer than any the host can hold is not looked up name by name.
-TEST(HostFileSystemTest, AVeryLongPathIsMissingNotSlow) {
+// A name the listing shows to be a link is asked of the inner file system: a link to a
+// folder leads on, a link to a file is a file, a broken one is nothing, and a linked file
+// really lies where its target does, not beside the link.
+TEST(CachingFileSystemTest, LinksAreAskedOfTheInnerFileSystem) {
     test::TempDir dir;
-    HostFileSystem fs;
-    fs.TrustListings(true);
-    std::string path = dir.path();
-    for (int i = 0; i < 300000; ++i) path += "/a";
-    EXPECT_FALSE(fs.FileExists(path + "/x.htm"));
-    EXPECT_EQ(fs.ToHost(path)->size(), path.size());
+    dir.Write("site/real/page.htm", "page");
+    const std::string d = dir.path() + "/site/";
+    for (const auto& [name, target] : {std::pair{"alias", "real"},
+                                       {"file.htm", "real/page.htm"},
+                                       {"broken.htm", "nowhere"},
+                                       {"folder.htm", "real"}})
+        ASSERT_EQ(symlink(target, (d + name).c_str()), 0) << name;
+    const std::string page = RealPathOf(d + "real/page.htm");
+    const std::string folder = RealPathOf(d + "real");
+    const struct {
+        const char* path;
+        bool file, folder;
+        std::string where;  // empty: none
+    } cases[] = {
+        {"real/page.htm", true, false, page},    {"ALIAS/Page.htm", true, false, page},
+        {"alias", false, true, folder},          {"file.htm", true, false, page},
+        {"broken.htm", false, false, ""},        {"folder.htm", false, true, folder},
+        {"alias/missing.htm", false, false, ""},
+    };
+    OnHostAndCached("", [&](FileSystem& fs) {
+        for (const auto& c : cases) {
+            const std::string path = d + c.path;
+            EXPECT_EQ(fs.FileExists(path), c.file) << c.path;
+            EXPECT_EQ(fs.DirectoryExists(path), c.folder) << c.path;
+            EXPECT_EQ(fs.RealLocation(path).value_or(""), c.where) << c.path;
+        }
+        EXPECT_EQ(fs.ReadFile(d + "FILE.htm"), "page");
+        const auto alias = fs.FolderIdentity(d + "alias"), real = fs.FolderIdentity(d + "real");
+        ASSERT_TRUE(alias && real);
+        EXPECT_TRUE(alias->device == real->device && alias->inode == real->inode);
+    });
+}
+
+// The build asks from several threads at once while it writes its output: every answer is
+// right, and the writer sees its own changes at once.
+TEST(CachingFileSystemTest, ManyThreadsAskAtOnceWhileOneWrites) {
+    test::TempDir dir;
+    constexpr int kFolders = 6, kPages = 40;
+    for (int f = 0; f < kFolders; ++f)
+        for (int p = 0; p < kPages; ++p)
+            dir.Write("site/Folder" + std::to_string(f) + "/Page" + std::to_string(p) + ".htm",
+                      std::to_string(f * 1000 + p));
+    dir.Write("out/keep.txt", "k");
+    HostFileSystem host;
+    CachingFileSystem fs(host);
+    const std::string d = dir.path() + "/";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            const std::string folder = t % 2 ? "SITE/folder" : "site/Folder";
+            for (int round = 0; round < 3; ++round)
+                for (int f = 0; f < kFolders; ++f)
+                    for (int p = 0; p < kPages; ++p) {
+                        const std::string path = d + folder + std::to_string((f + t) % kFolders) +
+                                                 "/page" + std::to_string(p) + ".HTM";
+                        const int id = ((f + t) % kFolders) * 1000 + p;
+                        if (!fs.FileExists(path) || fs.DirectoryExists(path) ||
+                            fs.ReadFile(path) != std::to_string(id) || !fs.RealLocation(path) ||
+                            fs.FileExists(path + ".missing") || !fs.FileExists(d + "out/KEEP.txt"))
+                            ++wrong;
+                    }
+        });
+    threads.emplace_back([&] {
+        for (int i = 0; i < 100; ++i) {
+            const std::string a = d + "out/a" + std::to_string(i);
+            const std::string b = d + "out/B" + std::to_string(i);
+            fs.CreateFile(a)->Close();
+            if (!fs.FileExists(a)) ++wrong;
+            fs.Rename(a, b);
+            if (fs.FileExists(a) || !fs.FileExists(b)) ++wrong;
+            if (!fs.DeleteFile(b) || fs.FileExists(b)) ++wrong;
+            const std::string temp = fs.CreateTempFileBeside(d + "out/book.qbk");
+            if (!fs.FileExists(temp) || !fs.DeleteFile(temp) || fs.FileExists(temp)) ++wrong;
+        }
+    });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Only regular files are read, opened without blocking, and never one of the system's trees,
 // whatever link leads there: a site's "env.css" linked to /proc/self/environ would otherwise
 // carry the builder's environment into a book given away.
-TEST(HostFileSystemTest, ReadsRegularFilesOnlyAndNothingOfProcSysOrDev) {
+TEST(HostAndCachingFileSystemTest, ReadsRegularFilesOnlyAndNothingOfProcSysOrDev) {
     test::TempDir dir;
-    HostFileSystem fs;
     setenv("QUOBEL_READ_TEST_SECRET", "s3cret", 1);
     ASSERT_EQ(mkfifo((dir.path() + "/fifo.css").c_str(), 0600), 0);
     const struct {
@@ -206,64 +418,67 @@ TEST(HostFileSystemTest, ReadsRegularFilesOnlyAndNothingOfProcSysOrDev) {
     };
     for (const auto& l : links)
         ASSERT_EQ(symlink(l.target, (dir.path() + "/" + l.name).c_str()), 0) << l.name;
-    alarm(60);  // a read that blocks ends the test rather than hanging it
-    for (const char* name :
-         {"fifo.css", "env.css", "pm.css", "cpu.css", "zero.css", "null.css", "dir.css"}) {
-        const std::string path = dir.path() + "/" + name;
-        EXPECT_THROW(fs.ReadFile(path), ReadError) << name;
-        EXPECT_THROW(fs.ReadRange(path, 0, 100), ReadError) << name;
-    }
-    alarm(0);
-    // A regular file is read up to the size it has.
     dir.Write("plain.css", "body{}");
-    EXPECT_EQ(fs.ReadFile(dir.path() + "/plain.css"), "body{}");
-    EXPECT_EQ(fs.ReadRange(dir.path() + "/plain.css", 2, 100), "dy{}");
-    EXPECT_EQ(fs.ReadRange(dir.path() + "/plain.css", 9, 100), "");
+    OnHostAndCached("", [&](FileSystem& fs) {
+        alarm(60);  // a read that blocks ends the test rather than hanging it
+        for (const char* name :
+             {"fifo.css", "env.css", "pm.css", "cpu.css", "zero.css", "null.css", "dir.css"}) {
+            const std::string path = dir.path() + "/" + name;
+            EXPECT_THROW(fs.ReadFile(path), ReadError) << name;
+            EXPECT_THROW(fs.ReadRange(path, 0, 100), ReadError) << name;
+        }
+        alarm(0);
+        // A regular file is read up to the size it has.
+        EXPECT_EQ(fs.ReadFile(dir.path() + "/plain.css"), "body{}");
+        EXPECT_EQ(fs.ReadRange(dir.path() + "/PLAIN.css", 2, 100), "dy{}");
+        EXPECT_EQ(fs.ReadRange(dir.path() + "/plain.css", 9, 100), "");
+    });
 }
 
-TEST(HostFileSystemTest, FoldersAreKnownByIdentityThroughLinks) {
+TEST(HostAndCachingFileSystemTest, FoldersAreKnownByIdentityThroughLinks) {
     test::TempDir dir;
-    HostFileSystem fs;
     dir.Write("site/sub/x.htm", "x");
     ASSERT_EQ(symlink(".", (dir.path() + "/site/a").c_str()), 0);
     ASSERT_EQ(symlink("sub", (dir.path() + "/site/b").c_str()), 0);
-    const auto site = fs.FolderIdentity(dir.path() + "/site");
-    const auto sub = fs.FolderIdentity(dir.path() + "/site/sub/");
-    ASSERT_TRUE(site && sub);
-    EXPECT_TRUE(site->device == sub->device && site->inode != sub->inode);
-    const auto a = fs.FolderIdentity(dir.path() + "/site/a/a/a");
-    const auto b = fs.FolderIdentity(dir.path() + "/site/a/b");
-    ASSERT_TRUE(a && b);
-    EXPECT_TRUE(a->device == site->device && a->inode == site->inode);
-    EXPECT_TRUE(b->device == sub->device && b->inode == sub->inode);
-    EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/sub/x.htm"));
-    EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/none"));
+    OnHostAndCached("", [&](FileSystem& fs) {
+        const auto site = fs.FolderIdentity(dir.path() + "/site");
+        const auto sub = fs.FolderIdentity(dir.path() + "/site/sub/");
+        ASSERT_TRUE(site && sub);
+        EXPECT_TRUE(site->device == sub->device && site->inode != sub->inode);
+        const auto a = fs.FolderIdentity(dir.path() + "/site/a/a/a");
+        const auto b = fs.FolderIdentity(dir.path() + "/site/a/b");
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->device == site->device && a->inode == site->inode);
+        EXPECT_TRUE(b->device == sub->device && b->inode == sub->inode);
+        EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/sub/x.htm"));
+        EXPECT_FALSE(fs.FolderIdentity(dir.path() + "/site/none"));
+    });
 }
 
-TEST(HostFileSystemTest, DrivesComeFromTheDriveTable) {
+TEST(HostAndCachingFileSystemTest, DrivesComeFromTheDriveTable) {
     test::TempDir dir;
     dir.Write("site/index.htm", "x");
-    HostFileSystem fs("C=" + dir.path() + "; D = /nowhere");
-    EXPECT_TRUE(fs.FileExists("C:\\SITE\\INDEX.HTM"));
-    EXPECT_TRUE(fs.FileExists("c:/site/index.htm"));
-    EXPECT_TRUE(fs.FileExists("Z:" + dir.path() + "/site/index.htm"));
-    EXPECT_FALSE(fs.FileExists("Q:\\site\\index.htm"));
-    try {
-        fs.CreateFile("Q:\\out.qbk");
-        FAIL() << "an unmapped drive must fail";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), kInvalidDrive);
-    }
+    OnHostAndCached("C=" + dir.path() + "; D = /nowhere", [&](FileSystem& fs) {
+        EXPECT_TRUE(fs.FileExists("C:\\SITE\\INDEX.HTM"));
+        EXPECT_TRUE(fs.FileExists("c:/site/index.htm"));
+        EXPECT_TRUE(fs.FileExists("Z:" + dir.path() + "/site/index.htm"));
+        EXPECT_FALSE(fs.FileExists("Q:\\site\\index.htm"));
+        try {
+            fs.CreateFile("Q:\\out.qbk");
+            FAIL() << "an unmapped drive must fail";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.code(), kInvalidDrive);
+        }
+    });
 }
 
 // What a person is shown: the host's own name of the file, through the drive table and
 // with the real case of each existing name; what has no host name stays as it is.
-TEST(HostFileSystemTest, DisplayPathsAreTheHostsNames) {
+TEST(HostAndCachingFileSystemTest, DisplayPathsAreTheHostsNames) {
     test::TempDir dir;
     dir.Write("Site/Page.htm", "x");
     const std::string d = dir.path();
     const std::string upper = UpperAscii(HostToWindows(d));
-    HostFileSystem fs("C=" + d);
     const struct {
         std::string path, shown;
     } cases[] = {
@@ -278,7 +493,9 @@ TEST(HostFileSystemTest, DisplayPathsAreTheHostsNames) {
         {"mailto:a@example.org", "mailto:a@example.org"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(fs.DisplayPath(c.path), c.shown) << c.path;
+    OnHostAndCached("C=" + d, [&](FileSystem& fs) {
+        for (const auto& c : cases) EXPECT_EQ(fs.DisplayPath(c.path), c.shown) << c.path;
+    });
 }
 
 TEST(MemoryFileSystemTest, DisplayPathsPutDriveZOnTheRoot) {
