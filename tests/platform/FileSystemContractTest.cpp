@@ -107,6 +107,8 @@ TEST_P(FileSystemContract, LooksNamesUpWithoutRegardToCase) {
     EXPECT_TRUE(s.fs->DirectoryExists(P("SITE")));
     EXPECT_FALSE(s.fs->FileExists(P("SITE")));        // a folder is no file
     EXPECT_FALSE(s.fs->FileExists(P("Site/*.htm")));  // wildcards match nothing
+    Put("Site/Star*.htm", "a name that holds one");
+    EXPECT_FALSE(s.fs->FileExists(P("Site/Star*.htm"))) << "not even itself";
     EXPECT_FALSE(s.fs->FileExists(P("Site/Index.htm/x")));
 }
 
@@ -115,6 +117,18 @@ TEST_P(FileSystemContract, FailuresAreTypedErrors) {
     EXPECT_THROW(s.fs->OpenForAppend(P("missing.bin")), IoError);
     EXPECT_THROW(s.fs->ReadFile(P("missing.bin")), ReadError);
     EXPECT_FALSE(s.fs->DeleteFile(P("missing.bin")));
+    // A read says whether the file is not there, which a build tells apart from a file it
+    // cannot read.
+    MakeFolder("folder");
+    for (const auto& [path, missing] :
+         {std::pair{"missing.bin", true}, {"gone/missing.bin", true}, {"folder", false}}) {
+        try {
+            s.fs->ReadFile(P(path));
+            ADD_FAILURE() << path << " was read";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.missing(), missing) << path << ": " << e.what();
+        }
+    }
 }
 
 TEST_P(FileSystemContract, CopiesRenamesAndDeletes) {
