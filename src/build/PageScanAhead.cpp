@@ -191,16 +191,12 @@ std::string PlaceEntryNumbers(const std::string& text, char mark,
 
 PageScanAhead::PageScanAhead(const ScanRules& rules, unsigned threads)
     : rules_(rules), threads_(threads) {
-    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    if (threads_ > 0) pool_ = WorkerPool::Shared(threads_);
 }
 
 PageScanAhead::~PageScanAhead() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (auto& t : workers_) t.join();
+    stopping_ = true;
+    if (pool_) pool_->Drop(this);
 }
 
 bool PageScanAhead::HasRoom() const {
@@ -210,74 +206,62 @@ bool PageScanAhead::HasRoom() const {
 }
 
 void PageScanAhead::Start(size_t position, const std::string& path, uint64_t size) {
-    auto job = std::make_unique<Job>();
+    auto job = std::make_shared<Job>();
     job->position = position;
     job->path = path;
     job->size = size;
-    started_[position] = job.get();
+    started_[position] = job;
     bytesStarted_ += size;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    workReady_.notify_one();
+    pool_->Post(this, [this, job = std::move(job)] { Work(*job); });
 }
 
 std::optional<ScannedPage> PageScanAhead::Take(size_t position, const std::string& path,
                                                const std::function<bool()>& keepGoing) {
     auto it = started_.find(position);
-    if (it == started_.end()) {
+    bool here = it == started_.end();
+    std::shared_ptr<Job> job;
+    if (!here) {
+        job = std::move(it->second);
+        started_.erase(it);
+        bytesStarted_ -= job->size;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A page no thread has begun is scanned here rather than waited for.
+        if (!job->claimed) job->claimed = here = true;
+    }
+    if (here) {
         ScannedPage page = ScanPageAhead(rules_, path, keepGoing);
         if (page.mark == 0 && !page.error && !keepGoing()) return std::nullopt;
         return page;
     }
-    Job* job = it->second;
-    const uint64_t size = job->size;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!job->done) {
+        awaited_ = job.get();
         jobDone_.wait_for(lock, std::chrono::milliseconds(10));
+        awaited_ = nullptr;
         if (job->done) break;
         lock.unlock();
         const bool goOn = keepGoing();
         lock.lock();
         if (!goOn) return std::nullopt;
     }
-    ScannedPage page = std::move(job->result);
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j->get() == job) {
-            jobs_.erase(j);
-            break;
-        }
-    }
-    lock.unlock();
-    bytesStarted_ -= size;
-    started_.erase(it);
-    return page;
+    return std::move(job->result);
 }
 
-void PageScanAhead::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        Job* job = nullptr;
-        workReady_.wait(lock, [&] {
-            if (stopping_) return true;
-            for (auto& j : jobs_) {
-                if (!j->claimed) {
-                    job = j.get();
-                    return true;
-                }
-            }
-            return false;
-        });
-        if (stopping_) return;
-        job->claimed = true;
-        lock.unlock();
-        ScannedPage page = ScanPageAhead(rules_, job->path, [this] { return !stopping_.load(); });
-        lock.lock();
-        job->result = std::move(page);
-        job->done = true;
-        jobDone_.notify_all();
+void PageScanAhead::Work(Job& job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job.claimed) return;  // the crawl scans it itself
+        job.claimed = true;
     }
+    ScannedPage page = ScanPageAhead(rules_, job.path, [this] { return !stopping_.load(); });
+    bool awaited = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job.result = std::move(page);
+        job.done = true;
+        awaited = awaited_ == &job;
+    }
+    if (awaited) jobDone_.notify_one();
 }
 
 }  // namespace quobel

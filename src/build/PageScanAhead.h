@@ -8,7 +8,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -16,11 +15,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "build/PageScanner.h"
+#include "build/WorkerPool.h"
 
 namespace quobel {
 
@@ -87,12 +86,12 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
 std::string PlaceEntryNumbers(const std::string& text, char mark,
                               const std::vector<size_t>& numbers);
 
-// Runs ScanPageAhead for listed pages on its own threads; with no threads a page is scanned
-// when it is taken, on the taking thread.
+// Runs ScanPageAhead for listed pages on the shared pool's threads; with no threads a page is
+// scanned when it is taken, on the taking thread, and so is a page no thread has begun.
 class PageScanAhead {
   public:
     PageScanAhead(const ScanRules& rules, unsigned threads);
-    // Abandons the scans in progress and joins the threads.
+    // Abandons the scans in progress and waits for them.
     ~PageScanAhead();
     PageScanAhead(const PageScanAhead&) = delete;
     PageScanAhead& operator=(const PageScanAhead&) = delete;
@@ -118,18 +117,19 @@ class PageScanAhead {
         bool done = false;
         ScannedPage result;
     };
-    void Work();
+    // Scans the job unless it is claimed already; on a worker of the pool.
+    void Work(Job& job);
 
     const ScanRules& rules_;
     const unsigned threads_;
-    std::map<size_t, Job*> started_;  // owned by the crawl's thread
+    std::map<size_t, std::shared_ptr<Job>> started_;  // owned by the crawl's thread
     uint64_t bytesStarted_ = 0;
 
     std::mutex mutex_;
-    std::condition_variable workReady_, jobDone_;
-    std::deque<std::unique_ptr<Job>> jobs_;  // started and not taken, oldest first
+    std::condition_variable jobDone_;
+    const Job* awaited_ = nullptr;  // the job Take waits for, told when done
     std::atomic<bool> stopping_{false};
-    std::vector<std::thread> workers_;
+    std::shared_ptr<WorkerPool> pool_;
 };
 
 }  // namespace quobel

@@ -1,0 +1,74 @@
+// The shared worker threads: one queue, a thread woken only when it is idle and a task waits.
+#include "build/WorkerPool.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quobel {
+
+std::shared_ptr<WorkerPool> WorkerPool::Shared(unsigned threads) {
+    static std::mutex mutex;
+    static std::map<unsigned, std::weak_ptr<WorkerPool>> pools;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<WorkerPool>& known = pools[threads];
+    std::shared_ptr<WorkerPool> pool = known.lock();
+    if (!pool) {
+        pool = std::make_shared<WorkerPool>(threads);
+        known = pool;
+    }
+    return pool;
+}
+
+WorkerPool::WorkerPool(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void WorkerPool::Post(const void* owner, std::function<void()> task) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back({owner, std::move(task)});
+        wake = idle_ > 0;
+    }
+    if (wake) ready_.notify_one();
+}
+
+void WorkerPool::Drop(const void* owner) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::erase_if(tasks_, [&](const Task& t) { return t.owner == owner; });
+    finished_.wait(lock, [&] {
+        return std::find(running_.begin(), running_.end(), owner) == running_.end();
+    });
+}
+
+void WorkerPool::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (tasks_.empty() && !stopping_) {
+            ++idle_;
+            ready_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            --idle_;
+        }
+        if (stopping_) return;
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        running_.push_back(task.owner);
+        lock.unlock();
+        task.run();
+        task.run = nullptr;  // what the task held goes before its owner may
+        lock.lock();
+        running_.erase(std::find(running_.begin(), running_.end(), task.owner));
+        finished_.notify_all();
+    }
+}
+
+}  // namespace quobel
