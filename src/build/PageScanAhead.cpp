@@ -156,14 +156,16 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
     std::string rewritten;
     bool inTag = false;
     for (std::string_view attribute : kScannedAttributes) {
-        if (!ScanAttribute(page.text, rewritten, attribute, inTag, resolver) || resolver.Failed()) {
+        bool changed = false;
+        if (!ScanAttributeChanges(page.text, rewritten, attribute, inTag, resolver, changed) ||
+            resolver.Failed()) {
             // Scanned in order instead: nothing of this scan is kept.
             page.text.clear();
             page.packed.clear();
             page.unfollowed.clear();
             return page;
         }
-        page.text.swap(rewritten);
+        if (changed) page.text.swap(rewritten);
     }
     page.mark = mark;
     return page;

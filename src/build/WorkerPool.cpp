@@ -45,9 +45,8 @@ void WorkerPool::Post(const void* owner, std::function<void()> task) {
 void WorkerPool::Drop(const void* owner) {
     std::unique_lock<std::mutex> lock(mutex_);
     std::erase_if(tasks_, [&](const Task& t) { return t.owner == owner; });
-    finished_.wait(lock, [&] {
-        return std::find(running_.begin(), running_.end(), owner) == running_.end();
-    });
+    finished_.wait(
+        lock, [&] { return std::find(running_.begin(), running_.end(), owner) == running_.end(); });
 }
 
 void WorkerPool::Work() {
