@@ -97,18 +97,19 @@ class NameFinder {
 // A value as it stands in the page: a quoted value ends only at its closing quote, an
 // unquoted one at the first space or ">"; CR, LF and TAB are dropped without ending it.
 struct CollectedValue {
-    size_t start = 0;      // its first character (after an opening quote)
-    size_t end = 0;        // its terminator, or the end of the text
-    size_t resume = 0;     // where scanning goes on
-    std::string chars;     // the value without CR, LF, TAB
-    bool dropped = false;  // whether chars lost any of the text's characters
+    size_t start = 0;        // its first character (after an opening quote)
+    size_t end = 0;          // its terminator, or the end of the text
+    size_t resume = 0;       // where scanning goes on
+    std::string_view chars;  // the value without CR, LF, TAB: in the text unless dropped
+    bool dropped = false;    // whether chars lost any of the text's characters
 };
 
 inline bool IsDropped(char ch) {
     return ch == '\r' || ch == '\n' || ch == '\t' || ch == '>';
 }
 
-CollectedValue CollectValue(std::string_view text, size_t at) {
+// A value that loses characters is gathered in scratch, which chars then views.
+CollectedValue CollectValue(std::string_view text, size_t at, std::string& scratch) {
     CollectedValue v;
     const char quote = (text[at] == '"' || text[at] == '\'') ? text[at] : ' ';
     v.start = quote == ' ' ? at : at + 1;
@@ -122,11 +123,12 @@ CollectedValue CollectValue(std::string_view text, size_t at) {
     v.resume = j < text.size() ? j + 1 : j;
     std::string_view raw = text.substr(v.start, v.end - v.start);
     if (!v.dropped) {
-        v.chars.assign(raw);
+        v.chars = raw;
     } else {
-        v.chars.reserve(raw.size());
+        scratch.clear();
         for (char ch : raw)
-            if (!IsDropped(ch)) v.chars += ch;
+            if (!IsDropped(ch)) scratch += ch;
+        v.chars = scratch;
     }
     return v;
 }
@@ -147,45 +149,47 @@ bool IsRefreshValue(std::string_view attribute, std::string_view value) {
            value.find(';') != std::string_view::npos;
 }
 
-// What of a collected value is resolved: trimmed, without its fragment, and for a refresh
-// value only its URL part. replaceFrom is where in chars the replaced part begins. Nothing
-// for an empty value or one that is only a fragment.
-std::optional<ScannedValue> SplitValue(std::string_view attribute, const std::string& chars,
-                                       size_t& replaceFrom) {
+// What of a collected value is resolved, into v: trimmed, without its fragment, and for a
+// refresh value only its URL part. replaceFrom is where in chars the replaced part begins.
+// False for an empty value or one that is only a fragment. v is reused from value to value,
+// so that its strings keep their room.
+bool SplitValue(std::string_view attribute, std::string_view chars, size_t& replaceFrom,
+                ScannedValue& v) {
     size_t lead = 0, tail = chars.size();
     while (lead < tail && static_cast<unsigned char>(chars[lead]) <= ' ') ++lead;
     while (tail > lead && static_cast<unsigned char>(chars[tail - 1]) <= ' ') --tail;
-    std::string value = chars.substr(lead, tail - lead);
-    if (value.empty() || value[0] == '#') return std::nullopt;
-    ScannedValue v;
+    std::string_view value = chars.substr(lead, tail - lead);
+    if (value.empty() || value[0] == '#') return false;
     v.attribute = attribute;
-    if (size_t hash = value.find('#'); hash != std::string::npos) {
-        v.fragment = value.substr(hash);
-        value.resize(hash);
+    v.refresh = false;
+    v.fragment.clear();
+    if (size_t hash = value.find('#'); hash != std::string_view::npos) {
+        v.fragment.assign(value.substr(hash));
+        value = value.substr(0, hash);
     }
     replaceFrom = 0;
     if (IsRefreshValue(attribute, value)) {
-        if (size_t url = FindNoCase(value, "URL"); url != std::string::npos) {
+        if (size_t url = FindNoCase(value, "URL"); url != std::string_view::npos) {
             v.refresh = true;
             size_t eq = value.find('=', url + 3);
-            size_t urlStart = eq == std::string::npos ? url + 3 : eq + 1;
-            value.erase(0, urlStart);
+            size_t urlStart = eq == std::string_view::npos ? url + 3 : eq + 1;
+            value.remove_prefix(urlStart);
             replaceFrom = lead + urlStart;
         }
     }
-    if (value.empty()) return std::nullopt;
-    v.value = std::move(value);
-    return v;
+    if (value.empty()) return false;
+    v.value.assign(value);
+    return true;
 }
 
 // Replaces the value where the resolver gives a replacement (for a refresh value only its
 // URL part): out receives the text from copied up to the replaced part, then the replacement.
 void ReplaceValue(std::string_view text, const CollectedValue& c, std::string_view attribute,
-                  ValueResolver& resolver, std::string& out, size_t& copied, bool& changed) {
+                  ValueResolver& resolver, ScannedValue& scratch, std::string& out, size_t& copied,
+                  bool& changed) {
     size_t replaceFrom = 0;
-    std::optional<std::string> replacement;
-    if (auto v = SplitValue(attribute, c.chars, replaceFrom))
-        replacement = resolver.Replacement(*v);
+    if (!SplitValue(attribute, c.chars, replaceFrom, scratch)) return;
+    std::optional<std::string> replacement = resolver.Replacement(scratch);
     if (!replacement) return;
     const size_t from = replaceFrom > 0 ? OriginOf(text, c, replaceFrom) : c.start;
     if (!changed) {
@@ -207,6 +211,8 @@ bool ScanAttributeChanges(std::string_view text, std::string& out, std::string_v
     out.clear();
     changed = false;
     size_t copied = 0;  // the text before this stands in out once a value is replaced
+    std::string dropped;
+    ScannedValue scanned;
     if (!resolver.Continue()) return false;
     NameFinder finder(text, attribute);
     unsigned sincePump = 0;
@@ -252,13 +258,13 @@ bool ScanAttributeChanges(std::string_view text, std::string& out, std::string_v
         } else if (token != Token::None && IsBlank(c)) {
             // Blanks may stand on either side of the "=".
         } else if (token == Token::NameEq) {
-            CollectedValue value = CollectValue(text, i);
-            ReplaceValue(text, value, attribute, resolver, out, copied, changed);
+            CollectedValue value = CollectValue(text, i, dropped);
+            ReplaceValue(text, value, attribute, resolver, scanned, out, copied, changed);
             // The token now holds the value's characters, which name the attribute only
             // when they are its name itself.
-            const std::string& chars = value.chars;
-            const bool named = chars.size() >= attribute.size() &&
-                               std::string_view(chars).substr(0, attribute.size()) == attribute;
+            const std::string_view chars = value.chars;
+            const bool named =
+                chars.size() >= attribute.size() && chars.substr(0, attribute.size()) == attribute;
             token = named && chars.size() == attribute.size() ? Token::Name
                     : named && chars.size() == attribute.size() + 1 && chars.back() == '='
                         ? Token::NameEq
