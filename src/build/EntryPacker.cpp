@@ -105,17 +105,31 @@ std::optional<PackedEntry> EntryPacker::TakeNext(std::chrono::milliseconds wait,
         std::unique_lock<std::mutex> lock(mutex_);
         if (slots_.empty()) return std::nullopt;
         Slot* front = slots_.front().get();
-        // Packing the entry here costs no more than waiting for a worker to begin it.
-        if (front->state == Slot::Queued && (workers_ == 0 || wait.count() > 0)) {
-            front->state = Slot::Working;
-            std::string data = std::move(front->data);
+        // While the oldest entry is not packed, entries no worker has begun are packed here,
+        // the oldest first: that costs no more than waiting, and waiting would leave a core
+        // idle while the workers are busy.
+        const bool help = workers_ == 0 || wait.count() > 0;
+        while (help && front->state != Slot::Done) {
+            Slot* queued = nullptr;
+            for (auto& s : slots_) {
+                if (s->state == Slot::Queued) {
+                    queued = s.get();
+                    break;
+                }
+            }
+            if (!queued) break;
+            queued->state = Slot::Working;
+            std::string data = std::move(queued->data);
             lock.unlock();
             PackedEntry result = Pack(std::move(data), cancelCheck);
+            const bool cancelled = result.cancelled;
             lock.lock();
-            front->result = std::move(result);
-            front->state = Slot::Done;
+            queued->result = std::move(result);
+            queued->state = Slot::Done;
+            if (cancelled) break;
         }
         if (front->state != Slot::Done) {
+            if (wait.count() <= 0) return std::nullopt;  // no need to ask the clock
             awaited_ = front;
             const bool done =
                 entryDone_.wait_for(lock, wait, [&] { return front->state == Slot::Done; });

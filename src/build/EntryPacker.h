@@ -47,8 +47,8 @@ class EntryPacker {
     size_t InFlight() const { return inFlight_; }
 
     // The oldest entry not yet taken, once it is packed; nothing when it is not ready within
-    // wait. An entry no worker has begun is packed on the calling thread when there is a
-    // wait, rather than waiting for it; cancelCheck is asked meanwhile.
+    // wait. Given a wait, the calling thread packs entries no worker has begun rather than
+    // wait for the oldest; cancelCheck is asked meanwhile.
     std::optional<PackedEntry> TakeNext(std::chrono::milliseconds wait,
                                         const CancelCheck& cancelCheck);
 

@@ -214,7 +214,9 @@ void PageScanAhead::Start(size_t position, const std::string& path, uint64_t siz
     job->size = size;
     started_[position] = job;
     bytesStarted_ += size;
-    pool_->Post(this, [this, job = std::move(job)] { Work(*job); });
+    // The crawl waits for its pages' scans; the packing can fill any time left.
+    pool_->Post(
+        this, [this, job = std::move(job)] { Work(*job); }, true);
 }
 
 std::optional<ScannedPage> PageScanAhead::Take(size_t position, const std::string& path,

@@ -1,4 +1,5 @@
-// The shared worker threads: one queue, a thread woken only when it is idle and a task waits.
+// The shared worker threads: two queues, urgent tasks first, and a thread woken only when it
+// is idle and a task waits.
 #include "build/WorkerPool.h"
 
 #include <algorithm>
@@ -32,11 +33,11 @@ WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.join();
 }
 
-void WorkerPool::Post(const void* owner, std::function<void()> task) {
+void WorkerPool::Post(const void* owner, std::function<void()> task, bool urgent) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back({owner, std::move(task)});
+        (urgent ? urgent_ : tasks_).push_back({owner, std::move(task)});
         wake = idle_ > 0;
     }
     if (wake) ready_.notify_one();
@@ -44,7 +45,8 @@ void WorkerPool::Post(const void* owner, std::function<void()> task) {
 
 void WorkerPool::Drop(const void* owner) {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::erase_if(tasks_, [&](const Task& t) { return t.owner == owner; });
+    for (auto* queue : {&urgent_, &tasks_})
+        std::erase_if(*queue, [&](const Task& t) { return t.owner == owner; });
     finished_.wait(
         lock, [&] { return std::find(running_.begin(), running_.end(), owner) == running_.end(); });
 }
@@ -52,14 +54,15 @@ void WorkerPool::Drop(const void* owner) {
 void WorkerPool::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (tasks_.empty() && !stopping_) {
+        if (urgent_.empty() && tasks_.empty() && !stopping_) {
             ++idle_;
-            ready_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            ready_.wait(lock, [&] { return stopping_ || !urgent_.empty() || !tasks_.empty(); });
             --idle_;
         }
         if (stopping_) return;
-        Task task = std::move(tasks_.front());
-        tasks_.pop_front();
+        std::deque<Task>& queue = urgent_.empty() ? tasks_ : urgent_;
+        Task task = std::move(queue.front());
+        queue.pop_front();
         running_.push_back(task.owner);
         lock.unlock();
         task.run();

@@ -24,8 +24,9 @@ class WorkerPool {
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Queues a task of owner; tasks begin in the order they were posted.
-    void Post(const void* owner, std::function<void()> task);
+    // Queues a task of owner; tasks begin in the order they were posted, the urgent ones
+    // (that someone will soon wait for) before all others.
+    void Post(const void* owner, std::function<void()> task, bool urgent = false);
     // Forgets the owner's tasks that have not begun and waits for those that have.
     void Drop(const void* owner);
 
@@ -38,7 +39,7 @@ class WorkerPool {
 
     std::mutex mutex_;
     std::condition_variable ready_, finished_;
-    std::deque<Task> tasks_;
+    std::deque<Task> urgent_, tasks_;
     std::vector<const void*> running_;  // the owner of each task that has begun
     unsigned idle_ = 0;                 // threads waiting for a task
     bool stopping_ = false;
