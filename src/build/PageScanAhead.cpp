@@ -7,6 +7,7 @@
 #include "build/PageScanAhead.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "build/TypeList.h"
@@ -120,17 +121,17 @@ std::optional<std::string> UnpackedReplacement(const ScanRules& rules, const std
 bool ExistenceCache::FileExists(const std::string& path) {
     std::string key = UpperAscii(path);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_lock<std::shared_mutex> lock(mutex_);
         if (auto it = known_.find(key); it != known_.end()) return it->second;
     }
     const bool exists = fs_.FileExists(path);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     known_.emplace(std::move(key), exists);
     return exists;
 }
 
 void ExistenceCache::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     known_.clear();
 }
 
@@ -184,7 +185,9 @@ std::string PlaceEntryNumbers(const std::string& text, char mark,
         out.append(text, i, open - i);
         size_t index = 0;
         for (size_t k = open + 1; k < close; ++k) index = index * 10 + (text[k] - '0');
-        out += std::to_string(numbers.at(index));
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, numbers.at(index));
+        out.append(digits, written.ptr);
         i = close + 1;
     }
     out.append(text, i, std::string::npos);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +40,7 @@ class ExistenceCache {
 
   private:
     FileSystem& fs_;
-    std::mutex mutex_;
+    std::shared_mutex mutex_;  // the scans mostly find what they ask, and need not queue for it
     std::unordered_map<std::string, bool> known_;
 };
 
