@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
             text = page;
             bool inTag = false;
             for (std::string_view attribute : quobel::kScannedAttributes) {
-                quobel::ScanAttribute(text, out, attribute, inTag, resolver);
-                text.swap(out);
+                bool changed = false;
+                quobel::ScanAttributeChanges(text, out, attribute, inTag, resolver, changed);
+                if (changed) text.swap(out);
             }
         }
         scanTime = std::min(scanTime, Seconds(start));

@@ -1,10 +1,13 @@
 # Install rules: `cmake --install build --prefix P` puts the program folder in P/lib/quobel
-# (quobel, the readers qbkview and QbkView.exe, Branding/, the manuals), links to the two
-# programs in P/bin, and the desktop files, MIME types, icons, man pages and AppStream data
-# in P/share. An installed quobel finds everything beside itself, as one run from the build
+# (quobel and its windows module, the readers qbkview and QbkView.exe, Branding/, the
+# manuals), links to the two programs in P/bin, and the desktop files, MIME types, icons,
+# man pages and AppStream data in P/share. An installed quobel finds everything beside itself, as one run from the build
 # folder does, and leaves the desktop files of the user's home alone (see DesktopEntry.h).
 set(QUOBEL_PROGRAM_FOLDER lib/quobel)
 install(TARGETS quobel RUNTIME DESTINATION ${QUOBEL_PROGRAM_FOLDER})
+if(TARGET quobel_windows)
+  install(TARGETS quobel_windows LIBRARY DESTINATION ${QUOBEL_PROGRAM_FOLDER})
+endif()
 if(TARGET qbkview)
   install(TARGETS qbkview RUNTIME DESTINATION ${QUOBEL_PROGRAM_FOLDER})
 endif()

@@ -26,16 +26,12 @@ EntryPacker::EntryPacker(unsigned workers, std::optional<int64_t> memberTime)
     : workers_(workers),
       memberTime_(memberTime),
       maxEntries_(std::max<size_t>(kMinEntriesInFlight, 8 * size_t{workers})) {
-    for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
+    if (workers_ > 0) pool_ = WorkerPool::Shared(workers_);
 }
 
 EntryPacker::~EntryPacker() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (auto& t : threads_) t.join();
+    stopping_ = true;
+    if (pool_) pool_->Drop(this);
 }
 
 bool EntryPacker::HasRoom() const {
@@ -43,7 +39,7 @@ bool EntryPacker::HasRoom() const {
 }
 
 void EntryPacker::Submit(std::string data) {
-    auto slot = std::make_unique<Slot>();
+    auto slot = std::make_shared<Slot>();
     uint64_t size = data.size();
     slot->data = std::move(data);
     ++inFlight_;
@@ -51,13 +47,13 @@ void EntryPacker::Submit(std::string data) {
     sizes_.push_back(size);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        slots_.push_back(std::move(slot));
+        slots_.push_back(slot);
     }
-    workReady_.notify_one();
+    if (pool_) pool_->Post(this, [this, slot = std::move(slot)] { Work(*slot); });
 }
 
 void EntryPacker::SubmitFailure(std::exception_ptr error, int point) {
-    auto slot = std::make_unique<Slot>();
+    auto slot = std::make_shared<Slot>();
     slot->state = Slot::Done;
     slot->result.error = std::move(error);
     slot->result.point = point;
@@ -83,47 +79,63 @@ PackedEntry EntryPacker::Pack(std::string data, const CancelCheck& cancelCheck) 
     return e;
 }
 
-void EntryPacker::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        Slot* slot = nullptr;
-        workReady_.wait(lock, [&] {
-            if (stopping_) return true;
-            for (auto& s : slots_)
-                if (s->state == Slot::Queued) {
-                    slot = s.get();
-                    return true;
-                }
-            return false;
-        });
-        if (stopping_) return;
-        slot->state = Slot::Working;
-        std::string data = std::move(slot->data);
-        lock.unlock();
-        PackedEntry result = Pack(std::move(data), [this] {
-            std::lock_guard<std::mutex> guard(mutex_);
-            return stopping_;
-        });
-        lock.lock();
-        slot->result = std::move(result);
-        slot->state = Slot::Done;
-        entryDone_.notify_all();
+void EntryPacker::Work(Slot& slot) {
+    std::string data;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (slot.state != Slot::Queued) return;  // the taking thread packed it
+        slot.state = Slot::Working;
+        data = std::move(slot.data);
     }
+    PackedEntry result = Pack(std::move(data), [this] { return stopping_.load(); });
+    bool awaited = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slot.result = std::move(result);
+        slot.state = Slot::Done;
+        awaited = awaited_ == &slot;
+    }
+    if (awaited) entryDone_.notify_one();
 }
 
 std::optional<PackedEntry> EntryPacker::TakeNext(std::chrono::milliseconds wait,
                                                  const CancelCheck& cancelCheck) {
-    std::unique_ptr<Slot> slot;
+    std::shared_ptr<Slot> slot;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         if (slots_.empty()) return std::nullopt;
         Slot* front = slots_.front().get();
-        if (workers_ == 0 && front->state == Slot::Queued) {
-            front->result = Pack(std::move(front->data), cancelCheck);
-            front->state = Slot::Done;
+        // While the oldest entry is not packed, entries no worker has begun are packed here,
+        // the oldest first: that costs no more than waiting, and waiting would leave a core
+        // idle while the workers are busy.
+        const bool help = workers_ == 0 || wait.count() > 0;
+        while (help && front->state != Slot::Done) {
+            Slot* queued = nullptr;
+            for (auto& s : slots_) {
+                if (s->state == Slot::Queued) {
+                    queued = s.get();
+                    break;
+                }
+            }
+            if (!queued) break;
+            queued->state = Slot::Working;
+            std::string data = std::move(queued->data);
+            lock.unlock();
+            PackedEntry result = Pack(std::move(data), cancelCheck);
+            const bool cancelled = result.cancelled;
+            lock.lock();
+            queued->result = std::move(result);
+            queued->state = Slot::Done;
+            if (cancelled) break;
         }
-        if (!entryDone_.wait_for(lock, wait, [&] { return front->state == Slot::Done; }))
-            return std::nullopt;
+        if (front->state != Slot::Done) {
+            if (wait.count() <= 0) return std::nullopt;  // no need to ask the clock
+            awaited_ = front;
+            const bool done =
+                entryDone_.wait_for(lock, wait, [&] { return front->state == Slot::Done; });
+            awaited_ = nullptr;
+            if (!done) return std::nullopt;
+        }
         slot = std::move(slots_.front());
         slots_.pop_front();
     }

@@ -3,6 +3,7 @@
 // entries and the bytes in flight are bounded, so memory does not grow with the site.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "build/WorkerPool.h"
 #include "zip/OneMemberZip.h"
 
 namespace quobel {
@@ -29,9 +30,10 @@ struct PackedEntry {
 
 class EntryPacker {
   public:
-    // workers 0 packs each entry on the calling thread when it is taken.
+    // workers 0 packs each entry on the calling thread when it is taken; else the entries go
+    // to the shared pool of that many threads.
     EntryPacker(unsigned workers, std::optional<int64_t> memberTime);
-    // Stops the workers (a packing in progress is abandoned at its next check) and joins them.
+    // Stops the packing (one in progress is abandoned at its next check) and waits for it.
     ~EntryPacker();
     EntryPacker(const EntryPacker&) = delete;
     EntryPacker& operator=(const EntryPacker&) = delete;
@@ -45,7 +47,8 @@ class EntryPacker {
     size_t InFlight() const { return inFlight_; }
 
     // The oldest entry not yet taken, once it is packed; nothing when it is not ready within
-    // wait. cancelCheck is asked while an entry is packed on the calling thread.
+    // wait. Given a wait, the calling thread packs entries no worker has begun rather than
+    // wait for the oldest; cancelCheck is asked meanwhile.
     std::optional<PackedEntry> TakeNext(std::chrono::milliseconds wait,
                                         const CancelCheck& cancelCheck);
 
@@ -58,7 +61,8 @@ class EntryPacker {
         std::string data;
         PackedEntry result;
     };
-    void Work();
+    // Packs the slot unless it is begun already; on a worker of the pool.
+    void Work(Slot& slot);
     PackedEntry Pack(std::string data, const CancelCheck& cancelCheck) const;
 
     const unsigned workers_;
@@ -69,10 +73,11 @@ class EntryPacker {
     std::deque<uint64_t> sizes_;  // bytes of each entry in flight, oldest first
 
     mutable std::mutex mutex_;
-    std::condition_variable workReady_, entryDone_;
-    std::deque<std::unique_ptr<Slot>> slots_;  // oldest first
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::condition_variable entryDone_;
+    std::deque<std::shared_ptr<Slot>> slots_;  // oldest first; a queued task shares its slot
+    const Slot* awaited_ = nullptr;            // the slot TakeNext waits for, told when done
+    std::atomic<bool> stopping_{false};
+    std::shared_ptr<WorkerPool> pool_;
 };
 
 }  // namespace quobel

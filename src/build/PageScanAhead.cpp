@@ -7,6 +7,7 @@
 #include "build/PageScanAhead.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "build/TypeList.h"
@@ -120,17 +121,17 @@ std::optional<std::string> UnpackedReplacement(const ScanRules& rules, const std
 bool ExistenceCache::FileExists(const std::string& path) {
     std::string key = UpperAscii(path);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::shared_lock<std::shared_mutex> lock(mutex_);
         if (auto it = known_.find(key); it != known_.end()) return it->second;
     }
     const bool exists = fs_.FileExists(path);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     known_.emplace(std::move(key), exists);
     return exists;
 }
 
 void ExistenceCache::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     known_.clear();
 }
 
@@ -158,14 +159,16 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
     std::string rewritten;
     bool inTag = false;
     for (std::string_view attribute : kScannedAttributes) {
-        if (!ScanAttribute(page.text, rewritten, attribute, inTag, resolver) || resolver.Failed()) {
+        bool changed = false;
+        if (!ScanAttributeChanges(page.text, rewritten, attribute, inTag, resolver, changed) ||
+            resolver.Failed()) {
             // Scanned in order instead: nothing of this scan is kept.
             page.text.clear();
             page.packed.clear();
             page.unfollowed.clear();
             return page;
         }
-        page.text.swap(rewritten);
+        if (changed) page.text.swap(rewritten);
     }
     page.mark = mark;
     return page;
@@ -184,7 +187,9 @@ std::string PlaceEntryNumbers(const std::string& text, char mark,
         out.append(text, i, open - i);
         size_t index = 0;
         for (size_t k = open + 1; k < close; ++k) index = index * 10 + (text[k] - '0');
-        out += std::to_string(numbers.at(index));
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, numbers.at(index));
+        out.append(digits, written.ptr);
         i = close + 1;
     }
     out.append(text, i, std::string::npos);
@@ -193,16 +198,12 @@ std::string PlaceEntryNumbers(const std::string& text, char mark,
 
 PageScanAhead::PageScanAhead(const ScanRules& rules, unsigned threads)
     : rules_(rules), threads_(threads) {
-    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+    if (threads_ > 0) pool_ = WorkerPool::Shared(threads_);
 }
 
 PageScanAhead::~PageScanAhead() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    workReady_.notify_all();
-    for (auto& t : workers_) t.join();
+    stopping_ = true;
+    if (pool_) pool_->Drop(this);
 }
 
 bool PageScanAhead::HasRoom() const {
@@ -212,74 +213,64 @@ bool PageScanAhead::HasRoom() const {
 }
 
 void PageScanAhead::Start(size_t position, const std::string& path, uint64_t size) {
-    auto job = std::make_unique<Job>();
+    auto job = std::make_shared<Job>();
     job->position = position;
     job->path = path;
     job->size = size;
-    started_[position] = job.get();
+    started_[position] = job;
     bytesStarted_ += size;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    workReady_.notify_one();
+    // The crawl waits for its pages' scans; the packing can fill any time left.
+    pool_->Post(
+        this, [this, job = std::move(job)] { Work(*job); }, true);
 }
 
 std::optional<ScannedPage> PageScanAhead::Take(size_t position, const std::string& path,
                                                const std::function<bool()>& keepGoing) {
     auto it = started_.find(position);
-    if (it == started_.end()) {
+    bool here = it == started_.end();
+    std::shared_ptr<Job> job;
+    if (!here) {
+        job = std::move(it->second);
+        started_.erase(it);
+        bytesStarted_ -= job->size;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A page no thread has begun is scanned here rather than waited for.
+        if (!job->claimed) job->claimed = here = true;
+    }
+    if (here) {
         ScannedPage page = ScanPageAhead(rules_, path, keepGoing);
         if (page.mark == 0 && !page.error && !keepGoing()) return std::nullopt;
         return page;
     }
-    Job* job = it->second;
-    const uint64_t size = job->size;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!job->done) {
+        awaited_ = job.get();
         jobDone_.wait_for(lock, std::chrono::milliseconds(10));
+        awaited_ = nullptr;
         if (job->done) break;
         lock.unlock();
         const bool goOn = keepGoing();
         lock.lock();
         if (!goOn) return std::nullopt;
     }
-    ScannedPage page = std::move(job->result);
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j->get() == job) {
-            jobs_.erase(j);
-            break;
-        }
-    }
-    lock.unlock();
-    bytesStarted_ -= size;
-    started_.erase(it);
-    return page;
+    return std::move(job->result);
 }
 
-void PageScanAhead::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        Job* job = nullptr;
-        workReady_.wait(lock, [&] {
-            if (stopping_) return true;
-            for (auto& j : jobs_) {
-                if (!j->claimed) {
-                    job = j.get();
-                    return true;
-                }
-            }
-            return false;
-        });
-        if (stopping_) return;
-        job->claimed = true;
-        lock.unlock();
-        ScannedPage page = ScanPageAhead(rules_, job->path, [this] { return !stopping_.load(); });
-        lock.lock();
-        job->result = std::move(page);
-        job->done = true;
-        jobDone_.notify_all();
+void PageScanAhead::Work(Job& job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job.claimed) return;  // the crawl scans it itself
+        job.claimed = true;
     }
+    ScannedPage page = ScanPageAhead(rules_, job.path, [this] { return !stopping_.load(); });
+    bool awaited = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job.result = std::move(page);
+        job.done = true;
+        awaited = awaited_ == &job;
+    }
+    if (awaited) jobDone_.notify_one();
 }
 
 }  // namespace quobel

@@ -8,19 +8,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "build/PageScanner.h"
+#include "build/WorkerPool.h"
 
 namespace quobel {
 
@@ -40,7 +40,7 @@ class ExistenceCache {
 
   private:
     FileSystem& fs_;
-    std::mutex mutex_;
+    std::shared_mutex mutex_;  // the scans mostly find what they ask, and need not queue for it
     std::unordered_map<std::string, bool> known_;
 };
 
@@ -86,12 +86,12 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
 std::string PlaceEntryNumbers(const std::string& text, char mark,
                               const std::vector<size_t>& numbers);
 
-// Runs ScanPageAhead for listed pages on its own threads; with no threads a page is scanned
-// when it is taken, on the taking thread.
+// Runs ScanPageAhead for listed pages on the shared pool's threads; with no threads a page is
+// scanned when it is taken, on the taking thread, and so is a page no thread has begun.
 class PageScanAhead {
   public:
     PageScanAhead(const ScanRules& rules, unsigned threads);
-    // Abandons the scans in progress and joins the threads.
+    // Abandons the scans in progress and waits for them.
     ~PageScanAhead();
     PageScanAhead(const PageScanAhead&) = delete;
     PageScanAhead& operator=(const PageScanAhead&) = delete;
@@ -117,18 +117,19 @@ class PageScanAhead {
         bool done = false;
         ScannedPage result;
     };
-    void Work();
+    // Scans the job unless it is claimed already; on a worker of the pool.
+    void Work(Job& job);
 
     const ScanRules& rules_;
     const unsigned threads_;
-    std::map<size_t, Job*> started_;  // owned by the crawl's thread
+    std::map<size_t, std::shared_ptr<Job>> started_;  // owned by the crawl's thread
     uint64_t bytesStarted_ = 0;
 
     std::mutex mutex_;
-    std::condition_variable workReady_, jobDone_;
-    std::deque<std::unique_ptr<Job>> jobs_;  // started and not taken, oldest first
+    std::condition_variable jobDone_;
+    const Job* awaited_ = nullptr;  // the job Take waits for, told when done
     std::atomic<bool> stopping_{false};
-    std::vector<std::thread> workers_;
+    std::shared_ptr<WorkerPool> pool_;
 };
 
 }  // namespace quobel

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/Strings.h"
 
 namespace quobel {
@@ -34,54 +38,78 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view name) {
     return true;
 }
 
-// Finds where the attribute's name stands next, in any case: the first letter is looked for
-// in both cases with memchr, and the positions found are kept until passed.
+// Finds where the attribute's name stands next, in any case. Its first two letters are looked
+// for together, sixteen positions at a time: a letter ORed with 0x20 is its lower case, and
+// no other byte becomes a lower-case letter that way. The position found is kept until passed.
 class NameFinder {
   public:
     NameFinder(std::string_view text, std::string_view name)
         : text_(text),
           name_(name),
-          upper_(name[0]),
-          lower_(static_cast<char>(name[0] + ('a' - 'A'))),
-          nextUpper_(Find(upper_, 0)),
-          nextLower_(Find(lower_, 0)) {}
+          first_(static_cast<char>(name[0] | 0x20)),
+          second_(name.size() > 1 ? static_cast<char>(name[1] | 0x20) : '\0') {}
     // The first position from "from" on where the name begins, or the text's size.
     size_t Next(size_t from) {
-        for (;;) {
-            if (nextUpper_ < from) nextUpper_ = Find(upper_, from);
-            if (nextLower_ < from) nextLower_ = Find(lower_, from);
-            const size_t at = std::min(nextUpper_, nextLower_);
-            if (at >= text_.size() || MatchesAt(text_, at, name_)) return at;
-            from = at + 1;
-        }
+        if (found_ == kUnknown || found_ < from) found_ = Find(from);
+        return found_;
     }
 
   private:
-    size_t Find(char c, size_t from) const {
-        if (from >= text_.size()) return text_.size();
-        const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-        return hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+    bool Starts(size_t at) const {
+        return (text_[at] | 0x20) == first_ && (text_[at + 1] | 0x20) == second_ &&
+               MatchesAt(text_, at, name_);
+    }
+    size_t Find(size_t from) const {
+        const size_t n = text_.size();
+        const char* p = text_.data();
+        size_t i = from;
+        if (name_.size() < 2) {
+            for (; i < n; ++i)
+                if (MatchesAt(text_, i, name_)) return i;
+            return n;
+        }
+#ifdef __SSE2__
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const __m128i first = _mm_set1_epi8(first_), second = _mm_set1_epi8(second_);
+        for (; i + 17 <= n; i += 16) {
+            const __m128i a =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), fold);
+            const __m128i b =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), fold);
+            unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+            for (; hits != 0; hits &= hits - 1) {
+                const size_t at = i + static_cast<size_t>(__builtin_ctz(hits));
+                if (MatchesAt(text_, at, name_)) return at;
+            }
+        }
+#endif
+        for (; i + 1 < n; ++i)
+            if (Starts(i)) return i;
+        return n;
     }
     std::string_view text_, name_;
-    const char upper_, lower_;
-    size_t nextUpper_, nextLower_;
+    const char first_, second_;
+    size_t found_ = kUnknown;
 };
 
 // A value as it stands in the page: a quoted value ends only at its closing quote, an
 // unquoted one at the first space or ">"; CR, LF and TAB are dropped without ending it.
 struct CollectedValue {
-    size_t start = 0;      // its first character (after an opening quote)
-    size_t end = 0;        // its terminator, or the end of the text
-    size_t resume = 0;     // where scanning goes on
-    std::string chars;     // the value without CR, LF, TAB
-    bool dropped = false;  // whether chars lost any of the text's characters
+    size_t start = 0;        // its first character (after an opening quote)
+    size_t end = 0;          // its terminator, or the end of the text
+    size_t resume = 0;       // where scanning goes on
+    std::string_view chars;  // the value without CR, LF, TAB: in the text unless dropped
+    bool dropped = false;    // whether chars lost any of the text's characters
 };
 
 inline bool IsDropped(char ch) {
     return ch == '\r' || ch == '\n' || ch == '\t' || ch == '>';
 }
 
-CollectedValue CollectValue(std::string_view text, size_t at) {
+// A value that loses characters is gathered in scratch, which chars then views.
+CollectedValue CollectValue(std::string_view text, size_t at, std::string& scratch) {
     CollectedValue v;
     const char quote = (text[at] == '"' || text[at] == '\'') ? text[at] : ' ';
     v.start = quote == ' ' ? at : at + 1;
@@ -95,11 +123,12 @@ CollectedValue CollectValue(std::string_view text, size_t at) {
     v.resume = j < text.size() ? j + 1 : j;
     std::string_view raw = text.substr(v.start, v.end - v.start);
     if (!v.dropped) {
-        v.chars.assign(raw);
+        v.chars = raw;
     } else {
-        v.chars.reserve(raw.size());
+        scratch.clear();
         for (char ch : raw)
-            if (!IsDropped(ch)) v.chars += ch;
+            if (!IsDropped(ch)) scratch += ch;
+        v.chars = scratch;
     }
     return v;
 }
@@ -120,83 +149,88 @@ bool IsRefreshValue(std::string_view attribute, std::string_view value) {
            value.find(';') != std::string_view::npos;
 }
 
-// What of a collected value is resolved: trimmed, without its fragment, and for a refresh
-// value only its URL part. replaceFrom is where in chars the replaced part begins. Nothing
-// for an empty value or one that is only a fragment.
-std::optional<ScannedValue> SplitValue(std::string_view attribute, const std::string& chars,
-                                       size_t& replaceFrom) {
+// What of a collected value is resolved, into v: trimmed, without its fragment, and for a
+// refresh value only its URL part. replaceFrom is where in chars the replaced part begins.
+// False for an empty value or one that is only a fragment. v is reused from value to value,
+// so that its strings keep their room.
+bool SplitValue(std::string_view attribute, std::string_view chars, size_t& replaceFrom,
+                ScannedValue& v) {
     size_t lead = 0, tail = chars.size();
     while (lead < tail && static_cast<unsigned char>(chars[lead]) <= ' ') ++lead;
     while (tail > lead && static_cast<unsigned char>(chars[tail - 1]) <= ' ') --tail;
-    std::string value = chars.substr(lead, tail - lead);
-    if (value.empty() || value[0] == '#') return std::nullopt;
-    ScannedValue v;
+    std::string_view value = chars.substr(lead, tail - lead);
+    if (value.empty() || value[0] == '#') return false;
     v.attribute = attribute;
-    if (size_t hash = value.find('#'); hash != std::string::npos) {
-        v.fragment = value.substr(hash);
-        value.resize(hash);
+    v.refresh = false;
+    v.fragment.clear();
+    if (size_t hash = value.find('#'); hash != std::string_view::npos) {
+        v.fragment.assign(value.substr(hash));
+        value = value.substr(0, hash);
     }
     replaceFrom = 0;
     if (IsRefreshValue(attribute, value)) {
-        if (size_t url = FindNoCase(value, "URL"); url != std::string::npos) {
+        if (size_t url = FindNoCase(value, "URL"); url != std::string_view::npos) {
             v.refresh = true;
             size_t eq = value.find('=', url + 3);
-            size_t urlStart = eq == std::string::npos ? url + 3 : eq + 1;
-            value.erase(0, urlStart);
+            size_t urlStart = eq == std::string_view::npos ? url + 3 : eq + 1;
+            value.remove_prefix(urlStart);
             replaceFrom = lead + urlStart;
         }
     }
-    if (value.empty()) return std::nullopt;
-    v.value = std::move(value);
-    return v;
+    if (value.empty()) return false;
+    v.value.assign(value);
+    return true;
 }
 
-// Writes the value's span: its replacement where the resolver gives one (for a refresh
-// value only the URL part is replaced), then the terminator.
-void WriteValue(std::string_view text, const CollectedValue& c, std::string_view attribute,
-                ValueResolver& resolver, std::string& out) {
+// Replaces the value where the resolver gives a replacement (for a refresh value only its
+// URL part): out receives the text from copied up to the replaced part, then the replacement.
+void ReplaceValue(std::string_view text, const CollectedValue& c, std::string_view attribute,
+                  ValueResolver& resolver, ScannedValue& scratch, std::string& out, size_t& copied,
+                  bool& changed) {
     size_t replaceFrom = 0;
-    std::optional<std::string> replacement;
-    if (auto v = SplitValue(attribute, c.chars, replaceFrom))
-        replacement = resolver.Replacement(*v);
-    if (replacement) {
-        size_t from = c.start;
-        if (replaceFrom > 0) from = OriginOf(text, c, replaceFrom);
-        out.append(text.substr(c.start, from - c.start));
-        out += *replacement;
-    } else {
-        out.append(text.substr(c.start, c.end - c.start));
+    if (!SplitValue(attribute, c.chars, replaceFrom, scratch)) return;
+    std::optional<std::string> replacement = resolver.Replacement(scratch);
+    if (!replacement) return;
+    const size_t from = replaceFrom > 0 ? OriginOf(text, c, replaceFrom) : c.start;
+    if (!changed) {
+        out.reserve(text.size() + text.size() / 8);
+        changed = true;
     }
-    out.append(text.substr(c.end, c.resume - c.end));
+    out.append(text.substr(copied, from - copied));
+    out += *replacement;
+    copied = c.end;
 }
 
 }  // namespace
 
-bool ScanAttribute(std::string_view text, std::string& out, std::string_view attribute, bool& inTag,
-                   ValueResolver& resolver) {
+bool ScanAttributeChanges(std::string_view text, std::string& out, std::string_view attribute,
+                          bool& inTag, ValueResolver& resolver, bool& changed) {
     // The token: nothing, the attribute's name, or the name followed by "=".
     enum class Token { None, Name, NameEq } token = Token::None;
     const size_t n = text.size();
     out.clear();
-    out.reserve(n + n / 8);
+    changed = false;
+    size_t copied = 0;  // the text before this stands in out once a value is replaced
+    std::string dropped;
+    ScannedValue scanned;
     if (!resolver.Continue()) return false;
     NameFinder finder(text, attribute);
     unsigned sincePump = 0;
-    size_t copiedSincePump = 0;
+    size_t skippedSincePump = 0;
     size_t i = 0;
     while (i < n) {
         // The user interface is kept alive every few hundred characters looked at one by
-        // one, and every few dozen kilobytes copied at once; that is often enough for a
+        // one, and every few dozen kilobytes passed at once; that is often enough for a
         // prompt cancel and keeps the scan itself cheap.
-        if (++sincePump == kPumpInterval || copiedSincePump >= kPumpBytes) {
+        if (++sincePump == kPumpInterval || skippedSincePump >= kPumpBytes) {
             sincePump = 0;
-            copiedSincePump = 0;
+            skippedSincePump = 0;
             if (!resolver.Continue()) return false;
         }
         if (token == Token::None) {
             // With no name pending, nothing changes until the attribute's name stands inside
             // a tag: on the way there only "<" and ">" move in and out of tags, so the text
-            // up to the name is copied at once and the last of them tells where the name
+            // up to the name is passed at once and the last of them tells where the name
             // stands.
             const size_t at = finder.Next(i);
             for (size_t k = at; k > i; --k) {
@@ -205,11 +239,9 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
                     break;
                 }
             }
-            out.append(text.substr(i, at - i));
-            copiedSincePump += at - i;
+            skippedSincePump += at - i;
             i = at;
             if (i == n) break;
-            out.append(text.substr(i, attribute.size()));
             i += attribute.size();
             // Inside a tag this is the attribute's name; outside one the next character
             // clears the token again, as text between tags names nothing.
@@ -226,14 +258,13 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
         } else if (token != Token::None && IsBlank(c)) {
             // Blanks may stand on either side of the "=".
         } else if (token == Token::NameEq) {
-            if (c == '"' || c == '\'') out += text[i];
-            CollectedValue value = CollectValue(text, i);
-            WriteValue(text, value, attribute, resolver, out);
+            CollectedValue value = CollectValue(text, i, dropped);
+            ReplaceValue(text, value, attribute, resolver, scanned, out, copied, changed);
             // The token now holds the value's characters, which name the attribute only
             // when they are its name itself.
-            const std::string& chars = value.chars;
-            const bool named = chars.size() >= attribute.size() &&
-                               std::string_view(chars).substr(0, attribute.size()) == attribute;
+            const std::string_view chars = value.chars;
+            const bool named =
+                chars.size() >= attribute.size() && chars.substr(0, attribute.size()) == attribute;
             token = named && chars.size() == attribute.size() ? Token::Name
                     : named && chars.size() == attribute.size() + 1 && chars.back() == '='
                         ? Token::NameEq
@@ -244,15 +275,23 @@ bool ScanAttribute(std::string_view text, std::string& out, std::string_view att
             // A failed comparison keeps the token as it was.
             if (MatchesAt(text, i, attribute)) {
                 token = Token::Name;
-                out.append(text.substr(i, attribute.size()));
                 i += attribute.size();
                 continue;
             }
         } else {
             token = Token::None;
         }
-        out += text[i++];
+        ++i;
     }
+    if (changed) out.append(text.substr(copied));
+    return true;
+}
+
+bool ScanAttribute(std::string_view text, std::string& out, std::string_view attribute, bool& inTag,
+                   ValueResolver& resolver) {
+    bool changed = false;
+    if (!ScanAttributeChanges(text, out, attribute, inTag, resolver, changed)) return false;
+    if (!changed) out.assign(text);
     return true;
 }
 

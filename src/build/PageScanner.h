@@ -32,6 +32,10 @@ class ValueResolver {
 // from pass to pass. Returns false when the resolver stopped it.
 bool ScanAttribute(std::string_view text, std::string& out, std::string_view attribute, bool& inTag,
                    ValueResolver& resolver);
+// The same pass, writing out only once the resolver replaces a value: changed tells whether
+// it did; when not, out is empty and the pass leaves the text as it stands.
+bool ScanAttributeChanges(std::string_view text, std::string& out, std::string_view attribute,
+                          bool& inTag, ValueResolver& resolver, bool& changed);
 
 // Decodes "%hh" escapes from the first "%" on, searching anew from the start after each; a
 // "%" in the first position, or two characters that are not hexadecimal, stop decoding.

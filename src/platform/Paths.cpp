@@ -24,11 +24,11 @@ bool HasDriveLetter(std::string_view p) {
     return p.size() >= 2 && IsLetter(p[0]) && p[1] == ':';
 }
 
-// Splits a full path into its root ("C:" or "\\server\share") and the rest.
-void SplitRoot(std::string_view p, std::string& root, std::string& rest) {
+// Splits a full path into its root ("C:" or "\\server\share") and the rest, which views p.
+void SplitRoot(std::string_view p, std::string& root, std::string_view& rest) {
     if (HasDriveLetter(p)) {
-        root = std::string(p.substr(0, 2));
-        rest = std::string(p.substr(2));
+        root.assign(p.substr(0, 2));
+        rest = p.substr(2);
         return;
     }
     if (p.size() >= 2 && IsSep(p[0]) && IsSep(p[1])) {
@@ -45,11 +45,11 @@ void SplitRoot(std::string_view p, std::string& root, std::string& rest) {
         root = "\\\\" + std::string(p.substr(2, i - 2));
         for (char& c : root)
             if (c == '/') c = '\\';
-        rest = std::string(p.substr(i));
+        rest = p.substr(i);
         return;
     }
     root.clear();
-    rest = std::string(p);
+    rest = p;
 }
 
 // Drops trailing dots and blanks of a name, as the Windows rule does ("a." names "a"). A
@@ -63,27 +63,34 @@ std::string_view CleanName(std::string_view name, bool last) {
     return name.substr(0, e);
 }
 
-// The root, then the names of rest joined by "\": empty names and "." are dropped, ".."
-// takes back the name before it. Built in place, one name after the other.
-std::string Normalize(const std::string& root, std::string_view rest, bool keepTrailing) {
+// The root, then the names of first, "\" and second joined by "\": empty names and "." are
+// dropped, ".." takes back the name before it. Built in place, one name after the other; the
+// two parts (second only when joined) are read as one, so that a path and its base need not
+// be joined first.
+std::string Normalize(std::string_view root, std::string_view first, bool joined,
+                      std::string_view second, bool keepTrailing) {
     std::string out;
-    out.reserve(root.size() + rest.size() + 2);
+    out.reserve(root.size() + first.size() + second.size() + 2);
     out = root;
     out += '\\';
     const size_t base = out.size();  // where the first name begins
-    size_t i = 0;
-    while (i <= rest.size()) {
-        size_t j = i;
-        while (j < rest.size() && !IsSep(rest[j])) ++j;
-        std::string_view name = CleanName(rest.substr(i, j - i), j == rest.size());
-        if (name == "..") {
-            if (out.size() > base) out.resize(std::max(base, out.rfind('\\')));
-        } else if (!name.empty() && name != ".") {
-            if (out.size() > base) out += '\\';
-            out += name;
+    auto add = [&](std::string_view rest, bool lastPart) {
+        size_t i = 0;
+        while (i <= rest.size()) {
+            size_t j = i;
+            while (j < rest.size() && !IsSep(rest[j])) ++j;
+            std::string_view name = CleanName(rest.substr(i, j - i), lastPart && j == rest.size());
+            if (name == "..") {
+                if (out.size() > base) out.resize(std::max(base, out.rfind('\\')));
+            } else if (!name.empty() && name != ".") {
+                if (out.size() > base) out += '\\';
+                out += name;
+            }
+            i = j + 1;
         }
-        i = j + 1;
-    }
+    };
+    add(first, !joined);
+    if (joined) add(second, true);
     if (keepTrailing && out.size() > base) out += '\\';
     return out;
 }
@@ -104,44 +111,42 @@ std::string HostToWindows(std::string_view hostPath) {
 }
 
 std::string FullPath(std::string_view path, std::string_view base) {
-    std::string root, rest;
     bool trailing = !path.empty() && IsSep(path.back());
     // A full path with drive needs no base; the current folder is read only when one is
     // needed, so that resolving full paths costs no system call.
-    if (HasDriveLetter(path) && path.size() > 2 && IsSep(path[2])) {
-        root = std::string(path.substr(0, 2));
-        return Normalize(root, path.substr(2), trailing);
+    if (HasDriveLetter(path) && path.size() > 2 && IsSep(path[2]))
+        return Normalize(path.substr(0, 2), path.substr(2), false, {}, trailing);
+    std::string current;
+    if (base.empty()) {
+        current = CurrentDirectory();
+        base = current;
     }
-    std::string baseStr = base.empty() ? CurrentDirectory() : std::string(base);
-    std::string baseRoot, baseRest;
-    SplitRoot(baseStr, baseRoot, baseRest);
+    std::string baseRoot;
+    std::string_view baseRest;
+    SplitRoot(base, baseRoot, baseRest);
 
     if (HasDriveLetter(path)) {
-        root = std::string(path.substr(0, 2));
         std::string_view after = path.substr(2);
-        if (EqualsNoCase(root, baseRoot)) {
-            root = baseRoot;
-            rest = baseRest + "\\" + std::string(after);
-        } else {
-            rest = std::string(after);
-        }
-    } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
-        SplitRoot(path, root, rest);
-    } else if (!path.empty() && IsSep(path[0])) {
-        root = baseRoot;
-        rest = std::string(path);
-    } else {
-        root = baseRoot;
-        rest = baseRest + "\\" + std::string(path);
-        if (path.empty()) trailing = !baseRest.empty() && IsSep(baseRest.back());
+        if (EqualsNoCase(path.substr(0, 2), baseRoot))
+            return Normalize(baseRoot, baseRest, true, after, trailing);
+        return Normalize(path.substr(0, 2), after, false, {}, trailing);
     }
-    return Normalize(root, rest, trailing);
+    if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+        std::string root;
+        std::string_view rest;
+        SplitRoot(path, root, rest);
+        return Normalize(root, rest, false, {}, trailing);
+    }
+    if (!path.empty() && IsSep(path[0])) return Normalize(baseRoot, path, false, {}, trailing);
+    if (path.empty()) trailing = !baseRest.empty() && IsSep(baseRest.back());
+    return Normalize(baseRoot, baseRest, true, path, trailing);
 }
 
 std::string ExtractFileDrive(std::string_view path) {
     if (HasDriveLetter(path)) return std::string(path.substr(0, 2));
     if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
-        std::string root, rest;
+        std::string root;
+        std::string_view rest;
         SplitRoot(path, root, rest);
         return root;
     }

@@ -49,27 +49,45 @@ std::string ReadSource(zip_source_t* src) {
     return out;
 }
 
+// Deflated bytes: in the thread's own room when the data is small (kept for the next member,
+// and never cleared, as every byte used is written), else in room of their own.
+struct Deflated {
+    const char* data = nullptr;
+    size_t size = 0;
+    std::unique_ptr<char[]> own;
+    std::string_view View() const { return {data, size}; }
+};
+
 // Deflates data as one raw deflate stream. Up to kStreamAbove bytes in one call of
 // libdeflate; larger data through zlib in steps, so that a cancel is noticed within one step.
-bool Deflate(std::string_view data, std::string& out, const CancelCheck& cancelCheck) {
+bool Deflate(std::string_view data, Deflated& out, const CancelCheck& cancelCheck) {
     if (data.size() <= kStreamAbove) {
         if (cancelCheck && cancelCheck()) return false;
         thread_local std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>
             compressor(libdeflate_alloc_compressor(kLibdeflateLevel), libdeflate_free_compressor);
+        thread_local std::unique_ptr<char[]> room;
+        thread_local size_t roomSize = 0;
         if (!compressor) throw ZipError("The compressor could not be created");
-        out.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
+        const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), data.size());
+        if (roomSize < bound) {
+            room.reset(new char[bound]);
+            roomSize = bound;
+        }
         size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
-                                               out.data(), out.size());
+                                               room.get(), bound);
         if (n == 0) throw ZipError("The data could not be compressed");
-        out.resize(n);
+        out.data = room.get();
+        out.size = n;
         return true;
     }
     z_stream zs{};
     if (deflateInit2(&zs, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ZipError("The compressor could not be created");
     std::unique_ptr<z_stream, int (*)(z_stream*)> owner(&zs, deflateEnd);
-    out.resize(deflateBound(&zs, data.size()));
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    const size_t bound = deflateBound(&zs, data.size());
+    out.own.reset(new char[bound]);
+    out.data = out.own.get();
+    zs.next_out = reinterpret_cast<Bytef*>(out.own.get());
     size_t done = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
@@ -78,14 +96,14 @@ bool Deflate(std::string_view data, std::string& out, const CancelCheck& cancelC
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + done));
         zs.avail_in = static_cast<uInt>(step);
         done += step;
-        size_t room = out.size() - zs.total_out;
+        size_t room = bound - zs.total_out;
         zs.avail_out = static_cast<uInt>(std::min<size_t>(room, UINT32_MAX));
         status = deflate(&zs, done == data.size() ? Z_FINISH : Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END)
             throw ZipError("The data could not be compressed");
         if (zs.avail_in != 0) throw ZipError("The compressed data did not fit");
     }
-    out.resize(zs.total_out);
+    out.size = zs.total_out;
     return true;
 }
 
@@ -152,6 +170,100 @@ void DosTime(int64_t seconds, zip_uint16_t& time, zip_uint16_t& date) {
     date = static_cast<zip_uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
+// The DOS date and time that libzip writes for a moment: the local clock's, not before 1980.
+// libzip wrote these archives before, and the bytes stay the same.
+void LocalDosTime(time_t moment, uint16_t& time, uint16_t& date) {
+    struct tm tm {};
+    if (!localtime_r(&moment, &tm)) {
+        time = 0;
+        date = (1 << 5) + 1;
+        return;
+    }
+    if (tm.tm_year < 80) tm.tm_year = 80;
+    date = static_cast<uint16_t>(((tm.tm_year + 1900 - 1980) << 9) + ((tm.tm_mon + 1) << 5) +
+                                 tm.tm_mday);
+    time = static_cast<uint16_t>((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1));
+}
+
+// The moment a DOS date and time stand for on the local clock; libzip keeps a set time so.
+time_t FromDosTime(uint16_t time, uint16_t date) {
+    struct tm tm {};
+    tm.tm_isdst = -1;
+    tm.tm_year = ((date >> 9) & 127) + 1980 - 1900;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = (time >> 11) & 31;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time << 1) & 62;
+    return mktime(&tm);
+}
+
+void Put16(std::string& out, uint16_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.append(b, 2);
+}
+
+void Put32(std::string& out, uint32_t v) {
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.append(b, 4);
+}
+
+// Whether the archive is written here: a name of printable ASCII and sizes that need no
+// ZIP64 fields. Anything else is left to libzip.
+bool WritableDirectly(std::string_view name, uint64_t size, uint64_t deflatedSize) {
+    for (char c : name)
+        if (c < 0x20 || c > 0x7e) return false;
+    return name.size() < 0xffff && size < 0xffffffffu && deflatedSize < 0xffffffffu;
+}
+
+// The archive as libzip writes it for one deflated member: the local header and the data,
+// the central directory's one entry (made by UNIX, version 6.3; a regular file, mode 0666)
+// and the end record.
+void WriteArchive(std::string& archive, std::string_view name, std::string_view deflated,
+                  uint32_t size, uint32_t crc, uint16_t time, uint16_t date) {
+    constexpr uint16_t kNeeded = 20, kMadeBy = (3 << 8) | 63, kDeflated = 8;
+    constexpr uint32_t kRegularFile = 0100666u << 16;
+    const auto nameSize = static_cast<uint16_t>(name.size());
+    const auto dataSize = static_cast<uint32_t>(deflated.size());
+    archive.reserve(30 + 46 + 22 + 2 * name.size() + deflated.size());
+    auto common = [&] {
+        Put16(archive, kNeeded);
+        Put16(archive, 0);  // flags
+        Put16(archive, kDeflated);
+        Put16(archive, time);
+        Put16(archive, date);
+        Put32(archive, crc);
+        Put32(archive, dataSize);
+        Put32(archive, size);
+        Put16(archive, nameSize);
+        Put16(archive, 0);  // extra field
+    };
+    archive.append("PK\x03\x04", 4);
+    common();
+    archive.append(name);
+    archive.append(deflated);
+    const auto central = static_cast<uint32_t>(archive.size());
+    archive.append("PK\x01\x02", 4);
+    Put16(archive, kMadeBy);
+    common();
+    Put16(archive, 0);  // comment
+    Put16(archive, 0);  // disk
+    Put16(archive, 0);  // internal attributes
+    Put32(archive, kRegularFile);
+    Put32(archive, 0);  // the local header's offset
+    archive.append(name);
+    const auto centralSize = static_cast<uint32_t>(archive.size() - central);
+    archive.append("PK\x05\x06", 4);
+    Put16(archive, 0);  // this disk
+    Put16(archive, 0);  // the central directory's disk
+    Put16(archive, 1);  // entries on this disk
+    Put16(archive, 1);  // entries
+    Put32(archive, centralSize);
+    Put32(archive, central);
+    Put16(archive, 0);  // comment
+}
+
 }  // namespace
 
 bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& cancelCheck,
@@ -159,15 +271,27 @@ bool PackOneMember(std::string&& data, std::string& archive, const CancelCheck& 
     archive.clear();
     std::string payload = std::move(data);
     data.clear();
-    std::string deflated;
+    Deflated deflated;
     if (!Deflate(payload, deflated, cancelCheck)) return false;
     RawMember member;
-    member.deflated = deflated;
+    member.deflated = deflated.View();
     member.size = payload.size();
     member.crc = static_cast<uint32_t>(libdeflate_crc32(0, payload.data(), payload.size()));
     member.mtime = memberTime ? static_cast<time_t>(*memberTime) : time(nullptr);
     // The member's bytes are deflated now; drop them before the archive is made.
     std::string().swap(payload);
+
+    if (WritableDirectly(memberName, member.size, member.deflated.size())) {
+        uint16_t dosTime = 0, dosDate = 0;
+        if (memberTime) {
+            DosTime(*memberTime, dosTime, dosDate);
+            member.mtime = FromDosTime(dosTime, dosDate);
+        }
+        LocalDosTime(member.mtime, dosTime, dosDate);
+        WriteArchive(archive, memberName, member.deflated, static_cast<uint32_t>(member.size),
+                     member.crc, dosTime, dosDate);
+        return true;
+    }
 
     ErrorGuard err;
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &err.error);

@@ -1,6 +1,7 @@
 // One complete ZIP archive in memory holding one member, deflated at level 6, and the
 // reverse for reading outputs back. The member is deflated with libdeflate (zlib for large
-// data) and the archive around it is written with libzip.
+// data); the archive around it is written here, byte for byte as libzip writes it, and by
+// libzip itself when it needs ZIP64 fields or the name is not printable ASCII.
 #pragma once
 
 #include <cstdint>

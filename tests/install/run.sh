@@ -2,6 +2,7 @@
 # The installed program and the Debian package, tried as a person would after installing:
 # `cmake --install` into a temporary prefix, then from there the version, a console build
 # of the demo as a stand-alone .exe (which needs the installed Windows reader, found beside
+# the installed program), the same build in its window (opened by the windows module beside
 # the installed program), the installed reader checking that output and the installed
 # manual, and the desktop and AppStream files validated; then `scripts/package.sh`, the
 # package unpacked with dpkg-deb -x and its quobel run, and lintian on it (no error, no
@@ -19,7 +20,8 @@ export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
-for f in bin/quobel bin/qbkview lib/quobel/quobel lib/quobel/qbkview lib/quobel/QbkView.exe \
+for f in bin/quobel bin/qbkview lib/quobel/quobel lib/quobel/quobel-windows.so lib/quobel/qbkview \
+    lib/quobel/QbkView.exe \
     lib/quobel/Branding/qmark.gif lib/quobel/HELP.QBK lib/quobel/HILFE.QBK \
     share/applications/quobel.desktop share/applications/qbkview.desktop \
     share/mime/packages/quobel.xml share/metainfo/io.github.quobel.Quobel.metainfo.xml \
@@ -40,6 +42,12 @@ cmp -n "$reader_size" "$prefix/lib/quobel/QbkView.exe" "$work/demo.exe" ||
 title=$("$prefix/bin/qbkview" --check "$work/demo.exe" 2>/dev/null)
 [ "$title" = "Quobel demo - Home" ] || fail "installed qbkview --check of the output printed '$title'"
 echo "ok: a stand-alone build with the installed reader, checked by the installed qbkview"
+# Without --console the build runs in its window, which the windows module beside the
+# installed program opens.
+rm -f "$work/demo.exe"
+timeout 120 "$prefix/bin/quobel" /c "$work/demo.qbp" >/dev/null 2>&1 || fail "windowed build"
+[ -s "$work/demo.exe" ] || fail "the windowed build wrote no output"
+echo "ok: a windowed build through the installed windows module"
 # The manual Help opens: the installed reader reads it from the installed program folder.
 title=$("$prefix/bin/qbkview" --check "$prefix/lib/quobel/HELP.QBK" 2>/dev/null)
 [ -n "$title" ] || fail "the installed manual cannot be read"

@@ -53,6 +53,18 @@ TEST(OneMemberZipTest, PacksOneMemberThatStandardReadersExtract) {
     }
 }
 
+// A member name of other characters than printable ASCII is written by the archive library
+// (as a name needing ZIP64 would be) and comes back as it was.
+TEST(OneMemberZipTest, OtherMemberNamesComeBackAsTheyWere) {
+    for (std::string name : {std::string("\xC3\x84rger.htm"), std::string("tab\tname")}) {
+        std::string archive;
+        ASSERT_TRUE(PackOneMember("page", archive, {}, name, 1700000000));
+        ZipMember m = ReadOnlyMember(archive);
+        EXPECT_EQ(m.name, name);
+        EXPECT_EQ(m.data, "page");
+    }
+}
+
 TEST(OneMemberZipTest, CompressesWithDeflate) {
     std::string archive;
     ASSERT_TRUE(PackOneMember(std::string(100000, 'x'), archive));
