@@ -6,6 +6,7 @@
 #include "build/EntryPipeline.h"
 #include "build/OutputFile.h"
 #include "build/TypeList.h"
+#include "build/WorkerPool.h"
 #include "model/PresentationOptions.h"
 #include "model/Texts.h"
 #include "platform/Clock.h"
@@ -128,10 +129,11 @@ bool Build::CopyReader() {
 // file-list order, whatever the threads did.
 bool Build::RunCrawl() {
     const std::string startFile = UpperAscii(FullPath(Trim(settings_.StartFile)));
+    if (ctx_.workers > 0) pool_ = std::make_unique<WorkerPool>(ctx_.workers);
     crawl_ = std::make_unique<Crawl>(services_, *out_, ctx_.programFolder,
-                                     BuildTypeList(settings_.FileTypes), strict_, ctx_.workers);
+                                     BuildTypeList(settings_.FileTypes), strict_, pool_.get());
     pipeline_ = std::make_unique<EntryPipeline>(services_, crawl_->Lists(), *container_,
-                                                ctx_.workers, ctx_.sourceDateEpoch);
+                                                pool_.get(), ctx_.sourceDateEpoch);
     const std::string brand = Trim(settings_.BrandMarkFile);
     const bool hasBrand = !brand.empty() && fs_.FileExists(brand);
     if (!outcome_.Run(kPointBuildOutput,
@@ -179,6 +181,7 @@ BuildResult Build::Conclude() {
     // The workers stop before anything is shown: nothing runs on after the build's end.
     pipeline_.reset();
     if (crawl_) crawl_->Finish();
+    pool_.reset();
     container_.reset();
     if (!outcome_.Ended() && crawl_ && !crawl_->Unfollowed().empty()) {
         std::string text = ctx_.texts.Text(TextId::UnpackableReferences);

@@ -29,6 +29,7 @@ namespace quobel {
 
 class ContainerWriter;
 class EntryPipeline;
+class WorkerPool;
 class Messages;
 class OutputFile;
 class Random;
@@ -140,6 +141,9 @@ class Build {
     uint64_t finalSize_ = 0;
     std::unique_ptr<OutputFile> out_;
     std::unique_ptr<ContainerWriter> container_;
+    // The threads that scan pages and pack entries, shared by the crawl and the pipeline;
+    // none when the build runs on its own thread alone.
+    std::unique_ptr<WorkerPool> pool_;
     std::unique_ptr<Crawl> crawl_;
     std::unique_ptr<EntryPipeline> pipeline_;
 };

@@ -31,14 +31,14 @@ class Crawl::InOrderResolver : public ValueResolver {
 };
 
 Crawl::Crawl(StageServices& services, const OutputFile& output, std::string programFolder,
-             std::vector<std::string> typeList, bool strict, unsigned workers)
+             std::vector<std::string> typeList, bool strict, WorkerPool* pool)
     : s_(services),
       output_(output),
       programFolderKey_(UpperAscii(programFolder)),
       typeList_(std::move(typeList)),
       strict_(strict),
       existence_(services.fs),
-      workers_(workers) {}
+      pool_(pool) {}
 
 Crawl::~Crawl() = default;
 
@@ -55,7 +55,7 @@ void Crawl::Begin(const std::string& brand, const std::string& startFile) {
     FirstFolderName(startFile);  // the start folder keeps its own name
     scanRules_ = std::make_unique<ScanRules>(
         ScanRules{s_.fs, s_.texts, existence_, typeList_, startFolder_, strict_});
-    scanAhead_ = std::make_unique<PageScanAhead>(*scanRules_, workers_);
+    scanAhead_ = std::make_unique<PageScanAhead>(*scanRules_, pool_);
 
     if (brand.empty()) {
         lists_.Add("");

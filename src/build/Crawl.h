@@ -33,8 +33,9 @@ class Crawl {
   public:
     // output: the file being written, which no page may name; programFolder: the program's
     // own files, which are not listed as outside files; typeList: the extensions packed.
+    // pool: the threads that scan pages ahead (none: each page is scanned in its turn).
     Crawl(StageServices& services, const OutputFile& output, std::string programFolder,
-          std::vector<std::string> typeList, bool strict, unsigned workers);
+          std::vector<std::string> typeList, bool strict, WorkerPool* pool);
     // Abandons the scans ahead and joins their threads.
     ~Crawl();
     Crawl(const Crawl&) = delete;
@@ -99,7 +100,7 @@ class Crawl {
     std::map<FileSystem::FolderId, std::string> folderByIdentity_;
     std::unordered_map<std::string, std::string> folderFirstName_;
     ExistenceCache existence_;
-    const unsigned workers_;
+    WorkerPool* const pool_;
     std::unique_ptr<ScanRules> scanRules_;  // made once the start folder is known
     std::unique_ptr<PageScanAhead> scanAhead_;
 };

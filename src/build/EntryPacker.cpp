@@ -22,12 +22,11 @@ unsigned EntryPacker::DefaultWorkers() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-EntryPacker::EntryPacker(unsigned workers, std::optional<int64_t> memberTime)
-    : workers_(workers),
+EntryPacker::EntryPacker(WorkerPool* pool, std::optional<int64_t> memberTime)
+    : workers_(pool ? pool->Threads() : 0),
       memberTime_(memberTime),
-      maxEntries_(std::max<size_t>(kMinEntriesInFlight, 8 * size_t{workers})) {
-    if (workers_ > 0) pool_ = WorkerPool::Shared(workers_);
-}
+      maxEntries_(std::max<size_t>(kMinEntriesInFlight, 8 * size_t{workers_})),
+      pool_(pool) {}
 
 EntryPacker::~EntryPacker() {
     stopping_ = true;

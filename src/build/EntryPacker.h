@@ -30,9 +30,9 @@ struct PackedEntry {
 
 class EntryPacker {
   public:
-    // workers 0 packs each entry on the calling thread when it is taken; else the entries go
-    // to the shared pool of that many threads.
-    EntryPacker(unsigned workers, std::optional<int64_t> memberTime);
+    // Entries are packed on the pool's threads; with no pool, each on the calling thread
+    // when it is taken. The pool outlives the packer.
+    EntryPacker(WorkerPool* pool, std::optional<int64_t> memberTime);
     // Stops the packing (one in progress is abandoned at its next check) and waits for it.
     ~EntryPacker();
     EntryPacker(const EntryPacker&) = delete;
@@ -77,7 +77,7 @@ class EntryPacker {
     std::deque<std::shared_ptr<Slot>> slots_;  // oldest first; a queued task shares its slot
     const Slot* awaited_ = nullptr;            // the slot TakeNext waits for, told when done
     std::atomic<bool> stopping_{false};
-    std::shared_ptr<WorkerPool> pool_;
+    WorkerPool* const pool_;
 };
 
 }  // namespace quobel

@@ -9,12 +9,12 @@
 namespace quobel {
 
 EntryPipeline::EntryPipeline(StageServices& services, const CrawlLists& lists,
-                             ContainerWriter& container, unsigned workers,
+                             ContainerWriter& container, WorkerPool* pool,
                              std::optional<int64_t> memberTime)
     : s_(services),
       lists_(lists),
       container_(container),
-      packer_(std::make_unique<EntryPacker>(workers, memberTime)) {}
+      packer_(std::make_unique<EntryPacker>(pool, memberTime)) {}
 
 EntryPipeline::~EntryPipeline() = default;
 

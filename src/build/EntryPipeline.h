@@ -21,8 +21,9 @@ class ContainerWriter;
 
 class EntryPipeline {
   public:
+    // pool: the threads that pack entries (none: each is packed when it is taken).
     EntryPipeline(StageServices& services, const CrawlLists& lists, ContainerWriter& container,
-                  unsigned workers, std::optional<int64_t> memberTime);
+                  WorkerPool* pool, std::optional<int64_t> memberTime);
     // Abandons the packing in progress and joins the workers.
     ~EntryPipeline();
     EntryPipeline(const EntryPipeline&) = delete;

@@ -196,10 +196,8 @@ std::string PlaceEntryNumbers(const std::string& text, char mark,
     return out;
 }
 
-PageScanAhead::PageScanAhead(const ScanRules& rules, unsigned threads)
-    : rules_(rules), threads_(threads) {
-    if (threads_ > 0) pool_ = WorkerPool::Shared(threads_);
-}
+PageScanAhead::PageScanAhead(const ScanRules& rules, WorkerPool* pool)
+    : rules_(rules), threads_(pool ? pool->Threads() : 0), pool_(pool) {}
 
 PageScanAhead::~PageScanAhead() {
     stopping_ = true;

@@ -86,11 +86,12 @@ ScannedPage ScanPageAhead(const ScanRules& rules, const std::string& path,
 std::string PlaceEntryNumbers(const std::string& text, char mark,
                               const std::vector<size_t>& numbers);
 
-// Runs ScanPageAhead for listed pages on the shared pool's threads; with no threads a page is
+// Runs ScanPageAhead for listed pages on the pool's threads; with no threads a page is
 // scanned when it is taken, on the taking thread, and so is a page no thread has begun.
 class PageScanAhead {
   public:
-    PageScanAhead(const ScanRules& rules, unsigned threads);
+    // The pool outlives the scans; with none, every page is scanned when it is taken.
+    PageScanAhead(const ScanRules& rules, WorkerPool* pool);
     // Abandons the scans in progress and waits for them.
     ~PageScanAhead();
     PageScanAhead(const PageScanAhead&) = delete;
@@ -129,7 +130,7 @@ class PageScanAhead {
     std::condition_variable jobDone_;
     const Job* awaited_ = nullptr;  // the job Take waits for, told when done
     std::atomic<bool> stopping_{false};
-    std::shared_ptr<WorkerPool> pool_;
+    WorkerPool* const pool_;
 };
 
 }  // namespace quobel

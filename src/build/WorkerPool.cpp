@@ -3,22 +3,8 @@
 #include "build/WorkerPool.h"
 
 #include <algorithm>
-#include <map>
 
 namespace quobel {
-
-std::shared_ptr<WorkerPool> WorkerPool::Shared(unsigned threads) {
-    static std::mutex mutex;
-    static std::map<unsigned, std::weak_ptr<WorkerPool>> pools;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::weak_ptr<WorkerPool>& known = pools[threads];
-    std::shared_ptr<WorkerPool> pool = known.lock();
-    if (!pool) {
-        pool = std::make_shared<WorkerPool>(threads);
-        known = pool;
-    }
-    return pool;
-}
 
 WorkerPool::WorkerPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });

@@ -1,5 +1,6 @@
 // The worker threads of a build, one set shared by the page scans and the entry packing, so
-// that a build keeps as many threads busy as the machine has cores and no more.
+// that a build keeps as many threads busy as the machine has cores and no more. The build
+// owns it and hands it to both.
 #pragma once
 
 #include <condition_variable>
@@ -14,15 +15,12 @@ namespace quobel {
 
 class WorkerPool {
   public:
-    // The pool of this many threads that is in use already, or a new one; its threads end
-    // when the last user lets it go.
-    static std::shared_ptr<WorkerPool> Shared(unsigned threads);
-
     explicit WorkerPool(unsigned threads);
     // Joins the threads; every owner must have called Drop before.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
+    unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
 
     // Queues a task of owner; tasks begin in the order they were posted, the urgent ones
     // (that someone will soon wait for) before all others.
