@@ -107,8 +107,7 @@ std::optional<Crawl::Page> Crawl::ScanNext() {
     return result;
 }
 
-std::optional<std::string> Crawl::NumberEntries(const ScannedPage& scanned,
-                                                const std::string& page) {
+std::optional<std::string> Crawl::NumberEntries(ScannedPage& scanned, const std::string& page) {
     std::vector<size_t> numbers;
     numbers.reserve(scanned.packed.size());
     for (const PackedReference& r : scanned.packed) {
@@ -120,6 +119,8 @@ std::optional<std::string> Crawl::NumberEntries(const ScannedPage& scanned,
         const std::string shown = s_.fs.DisplayPath(LowerAscii(page));
         for (const std::string& u : scanned.unfollowed) unfollowed_.push_back(shown + ": " + u);
     }
+    // A page that names no packed file holds no mark: its text is taken as it is.
+    if (numbers.empty()) return std::move(scanned.text);
     return PlaceEntryNumbers(scanned.text, scanned.mark, numbers);
 }
 

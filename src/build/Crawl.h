@@ -70,7 +70,7 @@ class Crawl {
     void StartScansAhead();
     // A page scanned ahead with its entry numbers in place; nothing when the crawl sees a
     // file otherwise than the scan did (it changed meanwhile), and the page is scanned in order.
-    std::optional<std::string> NumberEntries(const ScannedPage& scanned, const std::string& page);
+    std::optional<std::string> NumberEntries(ScannedPage& scanned, const std::string& page);
     // The rare page that cannot be scanned ahead; nothing when the build ended meanwhile.
     std::optional<std::string> ScanInOrder(const std::string& page);
     // The text that replaces a value of a page scanned in order, or nothing to leave it.
