@@ -100,4 +100,29 @@ std::optional<std::string> ResourceImage(const std::string& source) {
     return file.readAll().toStdString();
 }
 
+std::optional<std::string> PreviewImage(const std::string& source, const std::string& document,
+                                        FileSystem& fs) {
+    if (auto image = ResourceImage(source)) return image;
+    try {
+        const std::string path = FullPath(source, ExtractFilePath(document));
+        if (fs.FileExists(path)) return fs.ReadFile(path);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string LinkStatusText(const std::string& target, FileSystem& fs) {
+    const size_t mark = IsRootedPath(target) ? target.find('#') : std::string::npos;
+    const std::string file = target.substr(0, mark);
+    const std::string rest = mark == std::string::npos ? std::string() : target.substr(mark);
+    return fs.DisplayPath(file) + rest;
+}
+
+int HistoryStep(int key, Qt::KeyboardModifiers modifiers, bool canGoBack, bool canGoForward) {
+    if (!(modifiers & Qt::AltModifier)) return 0;
+    if (key == Qt::Key_Left && canGoBack) return -1;
+    if (key == Qt::Key_Right && canGoForward) return 1;
+    return 0;
+}
+
 }  // namespace quobel

@@ -30,4 +30,16 @@ std::string IncludeText(const std::string& command, const QDateTime& now);
 // The program's own images: "?logo" and "?blind" (any case) name the GIF resources.
 std::optional<std::string> ResourceImage(const std::string& source);
 
+// An image the view asks for: the program's own, or the file source names from the folder
+// of document; nothing when there is none.
+std::optional<std::string> PreviewImage(const std::string& source, const std::string& document,
+                                        FileSystem& fs);
+
+// Alt+Left goes back (-1) and Alt+Right forward (1) where the history allows; 0 otherwise.
+int HistoryStep(int key, Qt::KeyboardModifiers modifiers, bool canGoBack, bool canGoForward);
+
+// The status bar's text for the link under the mouse: a file as the host names it, its
+// "#mark" kept as it stands; any other target as it is.
+std::string LinkStatusText(const std::string& target, FileSystem& fs);
+
 }  // namespace quobel

@@ -8,22 +8,21 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOption>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <functional>
 
 #include "app/PreviewHint.h"
 #include "app/PreviewRules.h"
+#include "app/QtTranslation.h"
 #include "app/TfrmErstellen.h"
+#include "app/ToolBarButtons.h"
 #include "cli/ConsoleCommands.h"
 #include "editors/TfrmInfo.h"
 #include "editors/TfrmNeuesProjekt.h"
@@ -77,10 +76,7 @@ TfrmHaupt::TfrmHaupt(AppServices& services, QWidget* parent)
     // 750 x 540 on screens wider than 799 pixels, else 630 x 460; centred.
     const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry()
                                                        : QRect(0, 0, 1024, 768);
-    if (screen.width() > 799)
-        resize(750, 540);
-    else
-        resize(630, 460);
+    resize(screen.width() > 799 ? QSize(750, 540) : QSize(630, 460));
     move(screen.center() - rect().center());
 
     CreateMenus();
@@ -161,15 +157,7 @@ void TfrmHaupt::CreateToolBar() {
     ToolBar->setIconSize(QSize(16, 16));
     auto button = [this](const char* name, QStyle::StandardPixmap icon,
                          std::function<void()> handler) {
-        auto* b = new QToolButton(ToolBar);
-        b->setObjectName(name);
-        b->setAutoRaise(true);
-        b->setFixedWidth(67);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIcon(ToolIcon(icon));
-        if (handler) connect(b, &QToolButton::clicked, this, handler);
-        ToolBar->addWidget(b);
-        return b;
+        return AddToolButton(ToolBar, name, icon, std::move(handler));
     };
     sbNeu = button("sbNeu", QStyle::SP_FileIcon, [this] { sbNeuClick(); });
     sbOeffnen = button("sbOeffnen", QStyle::SP_DialogOpenButton, [this] { sbOeffnenClick(); });
@@ -190,41 +178,9 @@ void TfrmHaupt::CreateToolBar() {
     addAction(newShortcut);
 }
 
-QIcon TfrmHaupt::ToolIcon(QStyle::StandardPixmap which) const {
-    // Some icon themes bring no disabled form and Qt then paints a disabled button's icon in
-    // full colour: the grey one is made here from the normal one.
-    const QIcon themed = style()->standardIcon(which);
-    QIcon icon;
-    for (int size : {16, 32}) {
-        const QPixmap normal = themed.pixmap(size, size);
-        icon.addPixmap(normal, QIcon::Normal);
-        QStyleOption option;
-        option.initFrom(this);
-        icon.addPixmap(style()->generatedIconPixmap(QIcon::Disabled, normal, &option),
-                       QIcon::Disabled);
-    }
-    return icon;
-}
-
-void TfrmHaupt::FitToolBar() {
-    // Labels differ in length and height between the languages ("Öffnen", "Über"): a button
-    // is at least 67 pixels wide and as large as its label needs.
-    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) {
-        if (b->objectName().isEmpty()) continue;  // the toolbar's own extension button
-        b->setToolTip(b->text().remove('&'));
-        b->setMinimumHeight(0);
-        b->setFixedWidth(std::max(67, b->sizeHint().width()));
-    }
-    ToolBar->updateGeometry();
-}
-
 void TfrmHaupt::ConnectPreview() {
     HTML->onHotSpotCovered = [this](const std::string& target) {
-        // A file target is shown as the host names it, its "#mark" kept as it stands.
-        const size_t mark = IsRootedPath(target) ? target.find('#') : std::string::npos;
-        const std::string file = target.substr(0, mark);
-        const std::string rest = mark == std::string::npos ? std::string() : target.substr(mark);
-        StatusPanel->setText(Q(svc_.fs.DisplayPath(file) + rest));
+        StatusPanel->setText(Q(LinkStatusText(target, svc_.fs)));
     };
     HTML->onHotSpotClick = [this](const std::string& target) {
         LinkAnswer answer = AnswerLink(target, HTML->CurrentFile(), svc_.fs);
@@ -238,15 +194,8 @@ void TfrmHaupt::ConnectPreview() {
     HTML->onInclude = [](const std::string& command, const std::vector<std::string>&) {
         return IncludeText(command, QDateTime::currentDateTime());
     };
-    HTML->onImageRequest = [this](const std::string& source,
-                                  const std::string& document) -> std::optional<std::string> {
-        if (auto image = ResourceImage(source)) return image;
-        try {
-            const std::string path = FullPath(source, ExtractFilePath(document));
-            if (svc_.fs.FileExists(path)) return svc_.fs.ReadFile(path);
-        } catch (const std::exception&) {
-        }
-        return std::nullopt;
+    HTML->onImageRequest = [this](const std::string& source, const std::string& document) {
+        return PreviewImage(source, document, svc_.fs);
     };
     HTML->onHistoryChange = [this] {
         // A link target of the page that was left must not stay in the status bar.
@@ -257,16 +206,16 @@ void TfrmHaupt::ConnectPreview() {
     };
     HTML->onMouseMove = [this] { hint_->MouseMoved(); };
     HTML->onKeyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
-        if (!(modifiers & Qt::AltModifier)) return false;
-        if (key == Qt::Key_Left && HTML->CanGoBack()) {
-            menZurueckClick();
-            return true;
+        switch (HistoryStep(key, modifiers, HTML->CanGoBack(), HTML->CanGoForward())) {
+            case -1:
+                menZurueckClick();
+                return true;
+            case 1:
+                menVorwaertsClick();
+                return true;
+            default:
+                return false;
         }
-        if (key == Qt::Key_Right && HTML->CanGoForward()) {
-            menVorwaertsClick();
-            return true;
-        }
-        return false;
     };
 }
 
@@ -299,49 +248,22 @@ void TfrmHaupt::InitSprache() {
     menVorwaerts->setText(Q(t.Text(TextId::Forward)));
     UpdateCaption();
     BuildLanguageMenu();
-    AddMnemonics();
-    FitToolBar();
-    UseQtTranslations();
+    AddMenuMnemonics();
+    FitToolButtons(ToolBar);
+    qtTexts_.Use(texts_.Language());
     ShowWelcomePage();
 }
 
-void TfrmHaupt::AddMnemonics() {
-    // Each caption gets the first of its letters that no earlier caption beside it uses.
-    auto mark = [](const QList<QAction*>& entries) {
-        QString used;
-        for (QAction* a : entries) {
-            if (a->isSeparator() || a->text().contains('&')) continue;
-            const QString text = a->text();
-            for (int i = 0; i < text.size(); ++i) {
-                const QChar c = text[i].toLower();
-                if (!c.isLetter() || used.contains(c)) continue;
-                used += c;
-                a->setText(text.left(i) + '&' + text.mid(i));
-                break;
-            }
-        }
-    };
-    mark(menuBar()->actions());
+void TfrmHaupt::AddMenuMnemonics() {
+    // The recent projects are named by their paths: they get no key.
+    AddMnemonics(menuBar()->actions());
     QList<QAction*> project;
     for (QAction* a : menProjekt->actions())
         if (std::find(menProjektLaden.begin(), menProjektLaden.end(), a) == menProjektLaden.end())
             project << a;
-    mark(project);
-    mark(menNeu->actions());
-    mark(menHilfe->actions());
-}
-
-void TfrmHaupt::UseQtTranslations() {
-    // Qt's own texts (message-box buttons, file dialogs) follow the interface language.
-    if (qtTranslator_) {
-        QCoreApplication::removeTranslator(qtTranslator_.get());
-        qtTranslator_.reset();
-    }
-    if (texts_.Language() != kGerman) return;
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator.get()))
-        qtTranslator_ = std::move(translator);
+    AddMnemonics(project);
+    AddMnemonics(menNeu->actions());
+    AddMnemonics(menHilfe->actions());
 }
 
 void TfrmHaupt::OpenInDesktop(const std::string& target) {
@@ -481,9 +403,12 @@ void TfrmHaupt::UpdateAfterLoad() {
 }
 
 void TfrmHaupt::ShowStartPage() {
-    const std::string start = Trim(settings_.StartFile);
+    ShowPage(Trim(settings_.StartFile));
+}
+
+void TfrmHaupt::ShowPage(const std::string& page) {
     HTML->Clear();
-    if (!start.empty() && svc_.fs.FileExists(FullPath(start))) HTML->LoadFile(FullPath(start));
+    if (!page.empty() && svc_.fs.FileExists(FullPath(page))) HTML->LoadFile(FullPath(page));
 }
 
 SaveOutcome TfrmHaupt::sbSpeichernClick() {
@@ -546,10 +471,7 @@ void TfrmHaupt::menMitWizardClick() {
 
 void TfrmHaupt::ShowWizard() {
     WizardHost host;
-    host.previewStartFile = [this](const std::string& start) {
-        HTML->Clear();
-        if (svc_.fs.FileExists(FullPath(start))) HTML->LoadFile(FullPath(start));
-    };
+    host.previewStartFile = [this](const std::string& start) { ShowPage(start); };
     host.reloadPreview = [this] { ShowStartPage(); };
     host.build = [this] { sbErstellenClick(); };
     host.afterCreate = [this] {

@@ -2,14 +2,13 @@
 // project's pages, and a status bar showing the link under the mouse. It owns the current
 // project for the whole run, keeps the commands' enabled states, and starts builds.
 #pragma once
-#include <QIcon>
 #include <QMainWindow>
-#include <QStyle>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/QtTranslation.h"
 #include "build/Build.h"
 #include "build/ErrorReports.h"
 #include "model/ProjectSettings.h"
@@ -23,7 +22,6 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class QTranslator;
 
 namespace quobel {
 
@@ -125,10 +123,7 @@ class TfrmHaupt : public QMainWindow {
   private:
     void CreateMenus();
     void CreateToolBar();
-    QIcon ToolIcon(QStyle::StandardPixmap which) const;
-    void FitToolBar();
-    void AddMnemonics();
-    void UseQtTranslations();
+    void AddMenuMnemonics();
     // Opens a document or address with the desktop's program; says so when that fails.
     void OpenInDesktop(const std::string& target);
     void ConnectPreview();
@@ -136,6 +131,8 @@ class TfrmHaupt : public QMainWindow {
     void RebuildRecentMenu();
     void ShowWelcomePage();
     void ShowStartPage();
+    // Shows page (a path) in the preview; an empty preview when there is no such file.
+    void ShowPage(const std::string& page);
     void ResetProject();
     void UpdateCaption();
     void SetSaveEnabled(bool on);
@@ -158,7 +155,7 @@ class TfrmHaupt : public QMainWindow {
     std::unique_ptr<TfrmErstellen> buildWindow_;
     std::unique_ptr<PreviewHint> hint_;
     QActionGroup* languageGroup_ = nullptr;
-    std::unique_ptr<QTranslator> qtTranslator_;
+    QtTranslation qtTexts_;
     bool terminating_ = false;
     int endSignal_ = 0;
     bool closeWithoutQuestion_ = false;
