@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 
 #include "support/TempDir.h"
@@ -51,6 +53,37 @@ TEST(OneMemberZipTest, PacksOneMemberThatStandardReadersExtract) {
             << c.what;
         EXPECT_EQ(dir.Read("out"), c.data) << c.what;
     }
+}
+
+// The archive written directly is, byte for byte, the one the archive library writes: a
+// name with a tab goes to the library, a name of the same length without one is written
+// directly, and the two archives differ in the names alone.
+// Member times go through the local clock as the library takes them, so the zones matter:
+// 1711852201 is 02:30:01 on the day Berlin's clocks skip that hour.
+TEST(OneMemberZipTest, TheDirectArchiveIsTheLibrarysByteForByte) {
+    const std::string data = std::string(3000, 'x') + "<p>" + Noise(500, 3);
+    const char* const zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
+    for (const char* tz : {"UTC", "Europe/Berlin", "Australia/Lord_Howe"}) {
+        setenv("TZ", tz, 1);
+        tzset();
+        for (int64_t when : {int64_t{0}, int64_t{1700000000}, int64_t{1711852201}}) {
+            std::string direct, library;
+            ASSERT_TRUE(PackOneMember(std::string(data), direct, {}, "INDEX.HT", when));
+            ASSERT_TRUE(PackOneMember(std::string(data), library, {}, "INDEX\tHT", when));
+            ASSERT_EQ(direct.size(), library.size()) << tz << " " << when;
+            for (size_t at = library.find("INDEX\tHT"); at != std::string::npos;
+                 at = library.find("INDEX\tHT", at + 1))
+                library.replace(at, 8, "INDEX.HT");
+            EXPECT_TRUE(direct == library) << tz << " " << when;
+            EXPECT_EQ(ReadOnlyMember(direct).data, data);
+        }
+    }
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 // A member name of other characters than printable ASCII is written by the archive library
