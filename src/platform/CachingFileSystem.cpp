@@ -11,10 +11,6 @@ namespace quobel {
 
 namespace {
 
-bool HasWildcard(std::string_view p) {
-    return p.find_first_of("*?") != std::string_view::npos;
-}
-
 std::string Join(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + name.size() + 1);

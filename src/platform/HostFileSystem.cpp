@@ -73,10 +73,6 @@ class PosixOutput : public OutputStream {
     std::string path_;
 };
 
-bool HasWildcard(std::string_view p) {
-    return p.find_first_of("*?") != std::string_view::npos;
-}
-
 std::string ParentOf(const std::string& hostPath) {
     size_t p = hostPath.find_last_of('/');
     if (p == std::string::npos || p == 0) return "/";

@@ -105,7 +105,7 @@ void MemoryFileSystem::FailWritesAfter(uint64_t limit, int code) {
 }
 
 bool MemoryFileSystem::FileExists(std::string_view path) {
-    if (path.find_first_of("*?") != std::string_view::npos) return false;
+    if (HasWildcard(path)) return false;
     auto n = Find(path);
     return n && !n->folder;
 }

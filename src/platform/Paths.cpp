@@ -211,6 +211,10 @@ std::string RelativePath(std::string_view baseFolder, std::string_view path) {
     return out + name;
 }
 
+bool HasWildcard(std::string_view path) {
+    return path.find_first_of("*?") != std::string_view::npos;
+}
+
 bool IsRootedPath(std::string_view path) {
     auto separator = [](char c) { return c == '\\' || c == '/'; };
     if (!path.empty() && separator(path[0])) return true;

@@ -23,6 +23,9 @@ std::string HostToWindows(std::string_view hostPath);
 // True for a path that names its place without a base: "X:\\..." or one starting with a
 // separator; false for relative paths and addresses such as "mailto:a@b" or "http://x".
 bool IsRootedPath(std::string_view path);
+// Whether path holds a wildcard character ("*" or "?"): such a path names no file, not
+// even one whose name holds the character.
+bool HasWildcard(std::string_view path);
 
 // The drive of a full path: "C:" or "\\server\share"; empty when there is none.
 std::string ExtractFileDrive(std::string_view path);
